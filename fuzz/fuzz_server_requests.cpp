@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine/server/core.h"
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ struct FileOpen {
     DWORD share = 0;   // FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_DELETE
 };
 
-// The table of a machine server, for a program on one (machine/remote_files.cpp).
+// The table of a machine server, for a program on one (machine/remote/files.cpp).
 class FileSharesRemote {
 public:
     virtual ~FileSharesRemote() = default;

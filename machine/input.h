@@ -8,7 +8,7 @@
 //   top-level window.
 // Each call answers whether a thread's queue took the input; the machine's state (the pointer's
 // position, the keys held) changes either way. The control API (machine/control/input.h) and a
-// program's input from the machine server (machine/remote_input.h) come here.
+// program's input from the machine server (machine/remote/screen.h) come here.
 #pragma once
 
 #include <string>

@@ -22,7 +22,7 @@
 #include "machine/threads.h"
 #include "machine/trace.h"
 #include "machine/processes.h"
-#include "machine/remote.h"
+#include "machine/remote/remote.h"
 #include "machine/ras.h"
 #include "machine/registry.h"
 #include "machine/serial.h"

@@ -2,7 +2,7 @@
 
 #include <winbase.h>
 #include "machine/machine.h"
-#include "machine/remote.h"
+#include "machine/remote/remote.h"
 
 namespace sim {
 

@@ -146,7 +146,7 @@ struct RasNews {
     std::uint64_t a = 0, b = 0;  // sent and received (counters, rates), or the error (Drop)
 };
 
-// The machine server's RAS, for a program's process (machine/remote_ras.cpp): its phone book,
+// The machine server's RAS, for a program's process (machine/remote/ras.cpp): its phone book,
 // scripts and journal are the server's, and the connections of other processes are known there.
 class RasRemote {
 public:

@@ -81,7 +81,7 @@ struct ServedControl {
     std::vector<BYTE> data;
 };
 
-// The service control manager of a program on a machine server (machine/remote_services.cpp):
+// The service control manager of a program on a machine server (machine/remote/services.cpp):
 // the database lives on the server; this process's service, when it runs one, gets its controls
 // from there.
 class ServicesRemote {

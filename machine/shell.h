@@ -54,7 +54,7 @@ std::size_t SendToTopLevel(WindowTable& windows, UINT message, WPARAM wParam, LP
 enum class TrayClick { Left, LeftDouble, Right };
 
 // Told of every change to the notification area's icons (a program on a machine server tells
-// the server, machine/remote_screen.h), outside the shell's lock.
+// the server, machine/remote/screen.h), outside the shell's lock.
 class SharedTray {
 public:
     virtual ~SharedTray() = default;

@@ -8,7 +8,7 @@
 
 #include "machine/machine.h"
 #include "machine/processes.h"
-#include "machine/remote.h"
+#include "machine/remote/remote.h"
 
 namespace sim {
 

@@ -8,11 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "machine/device_wire.h"
+#include "machine/wire/devices.h"
 #include "machine/machine.h"
-#include "machine/config_wire.h"
-#include "machine/ras_wire.h"
-#include "machine/wire.h"
+#include "machine/wire/config.h"
+#include "machine/wire/ras.h"
+#include "machine/wire/wire.h"
 
 namespace sim::control {
 

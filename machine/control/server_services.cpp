@@ -1,7 +1,7 @@
 // The control client's view of the machine server's services.
 #include "machine/control/server_client.h"
 
-#include "machine/service_wire.h"
+#include "machine/wire/services.h"
 
 namespace sim::control {
 

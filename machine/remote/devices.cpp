@@ -1,13 +1,13 @@
-#include "machine/remote_devices.h"
+#include "machine/remote/devices.h"
 
 #include <cstring>
 #include <deque>
 #include <memory>
 
 #include <cfgmgr32.h>
-#include "machine/device_wire.h"
+#include "machine/wire/devices.h"
 #include "machine/machine.h"
-#include "machine/remote.h"
+#include "machine/remote/remote.h"
 #include "machine/serial.h"
 #include "machine/threads.h"
 #include "machine/waits.h"

@@ -1,4 +1,4 @@
-#include "machine/remote_files.h"
+#include "machine/remote/files.h"
 
 #include <winbase.h>
 

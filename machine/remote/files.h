@@ -2,7 +2,7 @@
 #pragma once
 
 #include "machine/files.h"
-#include "machine/remote.h"
+#include "machine/remote/remote.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "machine/mixed_wait.h"
+#include "machine/remote/mixed_wait.h"
 
 #include <vector>
 

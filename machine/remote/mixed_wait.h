@@ -18,7 +18,7 @@
 #include <memory>
 #include <span>
 
-#include "machine/remote.h"
+#include "machine/remote/remote.h"
 #include "machine/waits.h"
 
 namespace sim {

@@ -1,4 +1,4 @@
-#include "machine/remote_ras.h"
+#include "machine/remote/ras.h"
 
 #include <deque>
 #include <memory>
@@ -6,8 +6,8 @@
 #include <winbase.h>
 #include "machine/machine.h"
 #include "machine/ras.h"
-#include "machine/ras_wire.h"
-#include "machine/remote.h"
+#include "machine/wire/ras.h"
+#include "machine/remote/remote.h"
 #include "machine/threads.h"
 #include "machine/waits.h"
 

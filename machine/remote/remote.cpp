@@ -1,4 +1,4 @@
-#include "machine/remote.h"
+#include "machine/remote/remote.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,20 +12,20 @@
 
 #include <unistd.h>
 
-#include "machine/device_wire.h"
+#include "machine/wire/devices.h"
 #include "machine/machine.h"
 #include "machine/processes.h"
 #include "machine/registry.h"
-#include "machine/remote_screen.h"
-#include "machine/remote_windows.h"
+#include "machine/remote/screen.h"
+#include "machine/remote/windows.h"
 #include "machine/services.h"
-#include "machine/remote_devices.h"
-#include "machine/config_wire.h"
+#include "machine/remote/devices.h"
+#include "machine/wire/config.h"
 #include "machine/machine.h"
 #include "machine/processes.h"
 #include "machine/registry.h"
-#include "machine/remote_files.h"
-#include "machine/remote_ras.h"
+#include "machine/remote/files.h"
+#include "machine/remote/ras.h"
 #include <winreg.h>
 #include "machine/threads.h"
 #include "machine/waits.h"

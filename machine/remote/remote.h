@@ -11,7 +11,7 @@
 
 #include "machine/handles.h"
 #include "machine/threads.h"
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace sim {
 
@@ -66,7 +66,7 @@ void CallServerThen(ServerLink& link, wire::Kind kind, const std::string& payloa
 void SetPushHandler(wire::Kind kind, std::function<void(const std::string& payload)> handler);
 
 class ServicesRemote;
-// The service control manager of a program on the server (machine/remote_services.cpp).
+// The service control manager of a program on the server (machine/remote/services.cpp).
 ServicesRemote* NewServedServices(ServerLink& link);
 
 // A request whose answer a thread waits for among other things: its gate opens when the answer

@@ -1,4 +1,4 @@
-#include "machine/remote_screen.h"
+#include "machine/remote/screen.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include "machine/input.h"
 #include "machine/machine.h"
-#include "machine/remote.h"
+#include "machine/remote/remote.h"
 #include "machine/screen.h"
 #include "machine/shell.h"
 

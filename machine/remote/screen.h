@@ -5,7 +5,7 @@
 // one comes back to its shell.
 #pragma once
 
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace sim {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include <winbase.h>
-#include "machine/remote.h"
-#include "machine/service_wire.h"
+#include "machine/remote/remote.h"
+#include "machine/wire/services.h"
 #include "machine/services.h"
 #include "machine/waits.h"
 

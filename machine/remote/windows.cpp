@@ -1,4 +1,4 @@
-#include "machine/remote_windows.h"
+#include "machine/remote/windows.h"
 
 #include <mutex>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "machine/boxes.h"
 #include "machine/machine.h"
 #include "machine/processes.h"
-#include "machine/remote.h"
+#include "machine/remote/remote.h"
 #include "machine/windows.h"
 
 namespace sim {

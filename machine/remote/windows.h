@@ -15,7 +15,7 @@
 #include <windef.h>
 #include <winuser.h>
 
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace sim {
 

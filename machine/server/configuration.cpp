@@ -1,7 +1,7 @@
 // The machine's configuration, set by a control client before the programs start and given to
 // each program in the answer to its hello.
 #include <winbase.h>
-#include "machine/config_wire.h"
+#include "machine/wire/config.h"
 #include "machine/server/core.h"
 
 namespace sim::server {

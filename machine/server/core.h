@@ -26,7 +26,7 @@
 #include "machine/server/services.h"
 #include "machine/threads.h"
 #include "machine/waits.h"
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace sim::server {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include <cfgmgr32.h>
-#include "machine/device_wire.h"
+#include "machine/wire/devices.h"
 #include "machine/machine.h"
 
 namespace sim::server {

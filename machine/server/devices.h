@@ -14,7 +14,7 @@
 
 #include "machine/devices.h"
 #include "machine/modem.h"
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace sim::server {
 

@@ -1,7 +1,7 @@
 #include "machine/server/ras.h"
 
 #include <winbase.h>
-#include "machine/ras_wire.h"
+#include "machine/wire/ras.h"
 
 namespace sim::server {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "machine/ras.h"
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace sim::server {
 

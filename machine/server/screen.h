@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "machine/server/windows.h"
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace sim::server {
 

@@ -7,7 +7,7 @@
 #include <winbase.h>
 #include "machine/machine.h"
 #include "machine/processes.h"
-#include "machine/service_wire.h"
+#include "machine/wire/services.h"
 
 namespace sim::server {
 

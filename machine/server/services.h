@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "machine/services.h"
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace sim::server {
 

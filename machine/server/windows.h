@@ -18,7 +18,7 @@
 
 #include "machine/boxes.h"
 #include "machine/handles.h"
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace sim::server {
 

@@ -1,4 +1,4 @@
-#include "machine/config_wire.h"
+#include "machine/wire/config.h"
 
 namespace sim::wire {
 

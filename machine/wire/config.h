@@ -7,7 +7,7 @@
 #include <string>
 
 #include "machine/machine.h"
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace sim::wire {
 

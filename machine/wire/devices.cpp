@@ -1,4 +1,4 @@
-#include "machine/device_wire.h"
+#include "machine/wire/devices.h"
 
 namespace sim::wire {
 

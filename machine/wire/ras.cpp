@@ -1,4 +1,4 @@
-#include "machine/ras_wire.h"
+#include "machine/wire/ras.h"
 
 #include <cstring>
 

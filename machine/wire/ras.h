@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "machine/ras.h"
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace sim::wire {
 

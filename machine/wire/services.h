@@ -5,7 +5,7 @@
 #include <vector>
 
 #include <winsvc.h>
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace sim::wire {
 

@@ -1,4 +1,4 @@
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 #include <cerrno>
 #include <cstring>

@@ -49,7 +49,7 @@ enum class Kind : std::uint16_t {
     AddProcess = 21,       // text image, text user, text desktop: a process that runs nothing
                            // (the user's shell); answer: u32 pid
     OpenProcess = 22,      // u32 pid; answer: u32 handle of the running process, text its user
-    Devices = 0x20,        // u16 operation and its fields (machine/device_wire.h)
+    Devices = 0x20,        // u16 operation and its fields (machine/wire/devices.h)
     // The service control manager (machine/server/services.h). A status is 9 x u32: type, state,
     // controls accepted, Win32 exit code, service exit code, check point, wait hint, process id,
     // flags. Dependencies are a u32 count and the texts.
@@ -106,7 +106,7 @@ enum class Kind : std::uint16_t {
     Take = 0x82,        // as WaitPeek, but takes at once what such a wait would take; answer:
                         // u32 WAIT_OBJECT_0 + i, WAIT_ABANDONED + i or WAIT_TIMEOUT (nothing taken)
     GiveBack = 0x83,    // u32 thread: gives back what the thread's last Take took
-    Configure = 0x84,   // the machine's configuration (machine/config_wire.h), before any program
+    Configure = 0x84,   // the machine's configuration (machine/wire/config.h), before any program
                         // runs (else ERROR_INVALID_OPERATION); the hello answer ends with it
                         // (blob: empty when none was set)
     // The files' share table: host paths (inside the machine folder) as UTF-8 blobs.
@@ -119,7 +119,7 @@ enum class Kind : std::uint16_t {
     JournalAppend = 0x88,  // u8 stream (1 console, 2 debugger), text
     Journal = 0x89,        // u32 machine pid; answer: text console, u32 count, count x text
                            // debugger line (the latest ones when there were many)
-    Ras = 0xA0,            // u16 operation and its fields (machine/ras_wire.h)
+    Ras = 0xA0,            // u16 operation and its fields (machine/wire/ras.h)
     // The screen and input across processes (machine/server/screen.h). Requests of a control
     // client:
     ScreenPng = 0xB0,    // answer: blob the composed screen as a PNG file's bytes
@@ -143,15 +143,15 @@ enum class Kind : std::uint16_t {
     // Server to client.
     Reply = 0x100,  // u32 status (0 or an error code), then what the request gives back
     Time = 0x101,   // u64 the machine clock's new reading
-    DeviceTree = 0x120,  // the device tree after a change (machine/device_wire.h), to programs
+    DeviceTree = 0x120,  // the device tree after a change (machine/wire/devices.h), to programs
     ScControlPush = 0x140,  // u32 sequence number, u32 control, u32 event type, bytes data: a
                             // control for the service the process runs
     // Messages for a program's window from another process:
     PostedMessage = 0x160,  // u64 window, u32 message, u64 wParam, u64 lParam
     SentMessage = 0x161,    // frame id: the message's id; then as SendWindow. The program answers
                             // with SentDone.
-    RasNews = 0x1A0,     // what the control client asks of a program's connection (ras_wire.h)
-    // The screen and input (machine/remote_screen.h):
+    RasNews = 0x1A0,     // what the control client asks of a program's connection (wire/ras.h)
+    // The screen and input (machine/remote/screen.h):
     LayersWanted = 0x1B0,  // frame id: the gather; u8 with pictures, i32 x, i32 y: the point a
                            // mouse input is for. The program answers with
                            // LayerBand notes (with pictures) and one LayersDone

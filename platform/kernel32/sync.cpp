@@ -4,8 +4,8 @@
 #include <winbase.h>
 #include "machine/handles.h"
 #include "machine/machine.h"
-#include "machine/mixed_wait.h"
-#include "machine/remote.h"
+#include "machine/remote/mixed_wait.h"
+#include "machine/remote/remote.h"
 #include "machine/sync.h"
 #include "machine/threads.h"
 #include "machine/waits.h"

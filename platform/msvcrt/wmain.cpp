@@ -6,7 +6,7 @@
 
 #include <corecrt.h>
 #include <winnls.h>
-#include "machine/remote.h"
+#include "machine/remote/remote.h"
 
 // A system program: its first touch of the machine (static initialisation included) joins the
 // machine server of its machine folder.

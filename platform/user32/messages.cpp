@@ -10,7 +10,7 @@
 #include "machine/shell.h"
 #include "machine/threads.h"
 #include "machine/trace.h"
-#include "machine/remote_windows.h"
+#include "machine/remote/windows.h"
 #include "machine/windows.h"
 #include <winuser.h>
 #include "platform/user32/routing.h"

@@ -21,7 +21,7 @@
 #include "machine/processes.h"
 #include "machine/threads.h"
 #include "machine/trace.h"
-#include "machine/remote_windows.h"
+#include "machine/remote/windows.h"
 #include "machine/windows.h"
 
 using sim::Fail;

@@ -6,7 +6,7 @@
 #include "common/sim_fixture.h"
 #include "common/thread_helper.h"
 #include <winbase.h>
-#include "machine/mixed_wait.h"
+#include "machine/remote/mixed_wait.h"
 #include "machine/sync.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <winbase.h>
 #include <winreg.h>
 #include "machine/server/core.h"
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 #include "core_fixture.h"
 

@@ -11,7 +11,7 @@
 
 #include <winbase.h>
 #include "machine/server/core.h"
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace desk_test {
 

@@ -11,7 +11,7 @@
 #include <cfgmgr32.h>
 #include <ntddscsi.h>
 #include <winbase.h>
-#include "machine/device_wire.h"
+#include "machine/wire/devices.h"
 #include "machine/server/core.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 #include "server_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "machine/wire.h"
+#include "machine/wire/wire.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include <winbase.h>
-#include "machine/ras_wire.h"
+#include "machine/wire/ras.h"
 #include "machine/server/core.h"
 
 namespace {

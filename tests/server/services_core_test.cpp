@@ -3,7 +3,7 @@
 
 #include <winsvc.h>
 #include "core_fixture.h"
-#include "machine/service_wire.h"
+#include "machine/wire/services.h"
 
 namespace {
 
