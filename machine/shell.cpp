@@ -128,6 +128,55 @@ bool Shell::Click(HWND owner, UINT id, TrayClick click) {
     return true;
 }
 
+TrayPictureRows TrayPictureToRows(cairo_surface_t* picture) {
+    TrayPictureRows out;
+    if (picture == nullptr || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) return out;
+    const int pw = cairo_image_surface_get_width(picture);
+    const int ph = cairo_image_surface_get_height(picture);
+    if (pw <= 0 || ph <= 0) return out;
+    const double scale = std::min(1.0, static_cast<double>(kTrayPictureSide) / std::max(pw, ph));
+    const int w = std::max(1, static_cast<int>(pw * scale + 0.5));
+    const int h = std::max(1, static_cast<int>(ph * scale + 0.5));
+    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(argb);
+    cairo_scale(cr, static_cast<double>(w) / pw, static_cast<double>(h) / ph);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(argb);
+    const unsigned char* data = cairo_image_surface_get_data(argb);
+    const int stride = cairo_image_surface_get_stride(argb);
+    out.width = static_cast<std::uint32_t>(w);
+    out.height = static_cast<std::uint32_t>(h);
+    for (int row = 0; row < h; ++row)
+        out.rows.append(reinterpret_cast<const char*>(data) + std::size_t(row) * stride,
+                        std::size_t(w) * 4);
+    cairo_surface_destroy(argb);
+    return out;
+}
+
+std::shared_ptr<cairo_surface_t> TrayPictureFromRows(const TrayPictureRows& rows) {
+    constexpr auto side = static_cast<std::uint32_t>(kTrayPictureSide);
+    if (rows.width == 0 || rows.height == 0 || rows.width > side || rows.height > side ||
+        rows.rows.size() != std::size_t{rows.width} * rows.height * 4)
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(rows.width), static_cast<int>(rows.height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const std::size_t rowBytes = std::size_t{rows.width} * 4;
+    for (std::uint32_t row = 0; row < rows.height; ++row)
+        std::copy_n(rows.rows.data() + row * rowBytes, rowBytes, data + std::size_t(row) * stride);
+    cairo_surface_mark_dirty(surface);
+    return {surface, cairo_surface_destroy};
+}
+
 const TrayIcon* ShownBalloon(const std::vector<TrayIcon>& icons, std::uint64_t now) {
     const TrayIcon* latest = nullptr;
     for (const auto& i : icons)

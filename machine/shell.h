@@ -44,6 +44,17 @@ const TrayIcon* ShownBalloon(const std::vector<TrayIcon>& icons, std::uint64_t n
 void PaintTaskbar(cairo_t* cr, int width, int height, int taskbarHeight,
                   const std::vector<TrayIcon>& icons, const TrayIcon* shown);
 
+// An icon's picture as it crosses to the machine server: at most kTrayPictureSide pixels a side
+// (a larger one is scaled down), premultiplied ARGB32 rows without padding.
+inline constexpr int kTrayPictureSide = 32;
+struct TrayPictureRows {
+    std::uint32_t width = 0, height = 0;
+    std::string rows;
+};
+TrayPictureRows TrayPictureToRows(cairo_surface_t* picture);
+// The picture back from its rows; null when the size is out of bounds or the rows do not match it.
+std::shared_ptr<cairo_surface_t> TrayPictureFromRows(const TrayPictureRows& rows);
+
 // Sends the message to every top-level window that a thread owns, queued for that thread as a
 // message nobody waits for (the window handles it in its thread's next message call, even when
 // that thread caused the broadcast); `payload` is what lParam points into, kept alive with the

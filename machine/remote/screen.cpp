@@ -81,6 +81,9 @@ public:
         w.U64(Handle(icon.owner)).U32(icon.id).U8(icon.callbackMessage != 0 ? 1 : 0).Text(icon.tip);
         w.U8(icon.hasBalloon ? 1 : 0).Text(icon.balloonTitle).Text(icon.balloonText);
         w.U64(icon.balloonTick).U32(icon.balloonTimeoutMs);
+        // The icon's picture (none: a zero size), small, since the server's screen draws it.
+        const TrayPictureRows picture = TrayPictureToRows(icon.picture.get());
+        w.U32(picture.width).U32(picture.height).Blob(picture.rows);
         PostToServer(link_, wire::Kind::TrayIconSet, w.Bytes());
     }
     void Removed(HWND owner, UINT id) override {

@@ -214,13 +214,13 @@ cairo_surface_t* ScreenDesk::Compose(const Gather& g) {
             {nullptr, RECT{l.left, l.top, l.right, l.bottom}, l.picture, l.alpha / 255.0});
     }
     Screen::Paint(cr, layers);
-    // The taskbar with every program's icons (their pictures stay with their programs) and the
-    // balloon showing now.
+    // The taskbar with every program's icons and the balloon showing now.
     std::vector<TrayIcon> tray;
     for (const Icon& i : icons_) {
         TrayIcon t;
         t.owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(i.owner));
         t.id = i.id;
+        t.picture = i.picture;
         t.balloonTitle = i.balloonTitle;
         t.balloonText = i.balloonText;
         t.hasBalloon = i.balloon;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -114,6 +115,7 @@ private:
         bool balloon = false;
         std::uint64_t balloonTick = 0;
         std::uint32_t balloonTimeoutMs = 0;
+        std::shared_ptr<cairo_surface_t> picture;  // null: none
     };
     std::vector<Icon> icons_;  // in the order they were added
 

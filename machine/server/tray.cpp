@@ -3,6 +3,7 @@
 
 #include <winbase.h>
 #include "machine/server/screen.h"
+#include "machine/shell.h"
 
 namespace sim::server {
 
@@ -22,9 +23,16 @@ void ScreenDesk::TrayNote(ClientId client, std::uint32_t pid, const wire::Frame&
     if (!r.U8(callback) || !r.Text(icon.tip) || !r.U8(balloon) || !r.Text(icon.balloonTitle) ||
         !r.Text(icon.balloonText))
         return;
-    // When the balloon came (machine tick) and how long it shows: given by programs that say.
-    if (!r.AtEnd() && (!r.U64(icon.balloonTick) || !r.U32(icon.balloonTimeoutMs) || !r.AtEnd()))
+    // When the balloon came (machine tick) and how long it shows, then the icon's picture (a
+    // zero size: none): given by programs that say. A picture out of bounds is not kept.
+    if (!r.AtEnd() && (!r.U64(icon.balloonTick) || !r.U32(icon.balloonTimeoutMs)))
         return;
+    if (!r.AtEnd()) {
+        TrayPictureRows picture;
+        if (!r.U32(picture.width) || !r.U32(picture.height) || !r.Blob(picture.rows)) return;
+        icon.picture = TrayPictureFromRows(picture);
+    }
+    if (!r.AtEnd()) return;
     icon.client = client;
     icon.pid = pid;
     icon.callback = callback != 0;

@@ -143,6 +143,42 @@ TEST_F(DeskTest, TheScreenShowsTheTaskbarAndAProgramsBalloon) {
     EXPECT_EQ(Pixel(control, AskPixel(control, 5, bottom)), 0x245EDCu);
 }
 
+// A program hands its icon's picture over with the icon; the screen draws it in the icon's place.
+// A picture out of bounds, or whose rows do not match its size, is not drawn; the icon stays.
+TEST_F(DeskTest, TheTaskbarDrawsTheIconsPictureAProgramHandsOver) {
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+        std::size_t bytes;
+        bool drawn;
+    };
+    const Case cases[] = {{"Small", 16, 16, 16 * 16 * 4, true},
+                          {"Largest", 32, 32, 32 * 32 * 4, true},
+                          {"TooWide", 33, 1, 33 * 4, false},
+                          {"RowsShort", 16, 16, 16 * 16 * 4 - 4, false},
+                          {"None", 0, 0, 0, false}};
+    const sim::Config machine;
+    const int x = machine.screenWidth - 22 + 8, y = machine.screenHeight - machine.taskbarHeight / 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientId owner = Program();
+        ClientId control = Control();
+        std::string red;
+        for (std::size_t i = 0; i + 4 <= c.bytes; i += 4) red += std::string("\x00\x00\xFF\xFF", 4);
+        red.resize(c.bytes, '\0');
+        Note(owner, Kind::TrayIconSet,
+             Writer().U64(0x10).U32(1).U8(1).Text(L"Tip").U8(0).Text(L"").Text(L"").U64(0).U32(0)
+                 .U32(c.width).U32(c.height).Blob(red));
+        ASSERT_EQ(Request(control, Kind::TrayIcons, Writer()), 0u);
+        std::uint32_t count = 0;
+        sim::wire::Reader(body_).U32(count);
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(Pixel(control, AskPixel(control, x, y)), c.drawn ? 0xFF0000u : 0x0F8CEBu);
+        core_.Disconnect(owner);
+        core_.Disconnect(control);
+    }
+}
+
 TEST_F(DeskTest, BadBandsAreDroppedAndTheRestOfTheAnswerCounts) {
     ClientId program = Showing(0x10);
     ClientId stranger = Showing(0x20);
