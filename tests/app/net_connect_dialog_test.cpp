@@ -12,6 +12,7 @@
 #include "docking/button.h"
 #include "docking/cell.h"
 #include "docking/registry.h"
+#include "docking/skin.h"
 #include "machine/control/input.h"
 
 namespace {
@@ -208,6 +209,31 @@ TEST_F(ConnectViewTest, ConnectShowsTheAnimationThenTheTotalsAndTheGraph) {
     DoubleClickStatus();
     PumpFor(50);
     EXPECT_EQ(Cell(L"connectTitle")->text.Read(), L"已连接");
+}
+
+// A skin switch reloads the view from its layout (settings shown); the view then shows what the
+// dial says again, while connecting as when connected.
+TEST_F(ConnectViewTest, ASkinSwitchWhileConnectingKeepsTheStatusShown) {
+    Ras().SetDefaultScript(sim::DialScript::Hang());
+    Open();
+    ClickOn(Item(IDC_BTN_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return Text(Item(IDC_BTN_CONNECT)) == L"断开连接"; }));
+    System::Docking::ApplySkin(L"default");
+    Settle();
+    EXPECT_FALSE(SettingsShown());
+    EXPECT_TRUE(view_->Connection().IsRunning());
+}
+
+TEST_F(ConnectViewTest, ASkinSwitchWhileConnectedShowsTheTotalsAgain) {
+    Ras().SetTrafficRates(20000, 150000);
+    Open();
+    ConnectAndWaitForSamples(3);
+    System::Docking::ApplySkin(L"default");
+    Settle();
+    EXPECT_FALSE(SettingsShown());
+    EXPECT_EQ(Text(Item(IDC_BTN_CONNECT)), L"断开连接");
+    EXPECT_EQ(Cell(L"connectTitle")->text.Read(), L"已连接");
+    Shoot("connect_view_connected_after_skin_switch", true);
 }
 
 TEST_F(ConnectViewTest, DisconnectGoesBackToTheSettings) {
