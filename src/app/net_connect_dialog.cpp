@@ -4,6 +4,7 @@
 #include "docking/docking.h"
 #include "docking/messages.h"
 #include "docking/registry.h"
+#include "docking/skin.h"
 #include "docking/ui_guard.h"
 
 using System::Docking::CDockingCell;
@@ -38,6 +39,13 @@ BOOL CNetConnectDialog::OnInitDialog() {
     ShowSettingsCell(true);
     if (CDialSettings::Instance().Profile().AutoRun) OnConnectClicked();
     return TRUE;
+}
+
+void CNetConnectDialog::InitDocking() {
+    const bool loads = System::Docking::WindowNeedsDocking(m_hWnd);
+    CDockingDialog::InitDocking();
+    // A load brings back the layout's row heights, which show the settings.
+    if (loads) ShowSettingsCell(!m_netInfo.IsRunning());
 }
 
 void CNetConnectDialog::OnDestroy() {

@@ -29,6 +29,9 @@ public:
     void OnConnectClicked();
     // true: the settings take the room and the status cell is collapsed; false: the reverse.
     void ShowSettingsCell(bool show);
+    // Loads the layout when the window is unbound (at start and after a skin switch), then shows
+    // what the dial says: the status while a dial runs, the settings otherwise.
+    void InitDocking() override;
 
     IConnectionExport& Connection() { return m_netInfo; }
     CWndNetInfoTransfer& StatusWindow() { return m_netInfo; }

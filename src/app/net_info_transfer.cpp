@@ -1,6 +1,7 @@
 #include "app/net_info_transfer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <cwctype>
 #include <iterator>
@@ -398,7 +399,8 @@ std::wstring CWndNetInfoTransfer::StatisticsText(const NetInfoState& s) {
 std::vector<POINT> CWndNetInfoTransfer::GraphPoints(const NetInfoState& s, const RECT& content) {
     std::vector<POINT> points;
     if (s.samples.empty() || s.largestSum == 0) return points;
-    const long long height = std::max<long long>(0, content.bottom - content.top - 8);
+    const long long height =
+        std::max<long long>(0, static_cast<long long>(content.bottom) - content.top - 8);
     long long x = static_cast<long long>(content.right) - kGraphStep;
     for (const RateSample& sample : s.samples) {
         if (x <= content.left) break;
@@ -445,11 +447,15 @@ void CWndNetInfoTransfer::Paint(WPARAM request) {
             if (graphics != nullptr && image != nullptr && image->HasPicture()) {
                 EnterCriticalSection(&image->Lock());
                 const INT width = static_cast<INT>(image->GetWidth());
-                graphics->DrawImage(image, Gdiplus::Rect(box.X + 4, box.Y, width, kFrameHeight),
-                                    0, kGraphStripTop, width, kFrameHeight, Gdiplus::UnitPixel);
+                const INT left = System::Docking::ClampToInt(std::int64_t{box.X} + 4);
+                graphics->DrawImage(image, Gdiplus::Rect(left, box.Y, width, kFrameHeight), 0,
+                                    kGraphStripTop, width, kFrameHeight, Gdiplus::UnitPixel);
                 LeaveCriticalSection(&image->Lock());
             }
-            const RECT edges{box.X, box.Y, box.X + box.Width, box.Y + box.Height};
+            // The skin's numbers are summed in 64 bits and clamped.
+            const RECT edges{box.X, box.Y,
+                             System::Docking::ClampToInt(std::int64_t{box.X} + box.Width),
+                             System::Docking::ClampToInt(std::int64_t{box.Y} + box.Height)};
             const std::vector<POINT> points = GraphPoints(s, edges);
             if (graphics != nullptr && points.size() > 1) {
                 Gdiplus::Pen pen(Gdiplus::Color(0xFF000000), 1.0f);

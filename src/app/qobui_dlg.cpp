@@ -358,17 +358,29 @@ void CQOBUIDlg::PromptApplySkin(const std::wstring& text) {
 
 void CQOBUIDlg::OnSize(UINT type, int cx, int cy) {
     CDockingDialog::OnSize(type, cx, cy);
+    if (ShowMaxButtonGlyph() && (type == SIZE_MAXIMIZED || type == SIZE_RESTORED))
+        UpdateMaxButtonTitle();
+}
+
+void CQOBUIDlg::InitDocking() {
+    const bool loads = System::Docking::WindowNeedsDocking(m_hWnd);
+    CDockingDialog::InitDocking();
+    // A load brings back the layout's picture and title, which are the maximise button's.
+    if (loads && ShowMaxButtonGlyph()) UpdateMaxButtonTitle();
+}
+
+bool CQOBUIDlg::ShowMaxButtonGlyph() {
     CWnd* button = GetDlgItem(IDC_BUTTON_MAX);
-    if (button == nullptr) return;
+    if (button == nullptr) return false;
     auto* cell = dynamic_cast<CDockingCell*>(System::Docking::FindRenderableByWindow(*button));
     // Before the layout is loaded, or with a skin that has no such button, nothing changes.
-    if (cell == nullptr) return;
+    if (cell == nullptr) return false;
     {
         System::Docking::UiWrite change(*cell);
         cell->background.y = IsZoomed() ? kRestoreGlyphOffset : 0;
     }
     cell->Redraw();
-    if (type == SIZE_MAXIMIZED || type == SIZE_RESTORED) UpdateMaxButtonTitle();
+    return true;
 }
 
 void CQOBUIDlg::UpdateMaxButtonTitle() {

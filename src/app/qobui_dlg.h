@@ -81,6 +81,9 @@ public:
     LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnDeviceChanged();
     void UpdateMaxButtonTitle();
+    // Loads the layout when the window is unbound (at start and after a skin switch), then shows
+    // the maximise button's picture and title for the window's state.
+    void InitDocking() override;
 
     CNetConnectDialog* ConnectView() { return m_connectView.get(); }
     CNotifyIconEx& TrayIcon() { return m_tray; }
@@ -102,6 +105,9 @@ protected:
 
 private:
     void AddTrayIcon();
+    // Moves the maximise button's picture to the restore glyph while maximised, back otherwise.
+    // False when the skin has no such button (or no layout is loaded yet).
+    bool ShowMaxButtonGlyph();
     // The cursor name the skin gives the point (client coordinates), or empty.
     std::wstring CursorNameAt(POINT point);
 

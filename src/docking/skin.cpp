@@ -47,8 +47,8 @@ std::wstring GetCurrentSkin() {
 }
 
 bool IsSkinFolderName(const std::wstring& name) {
-    return !name.empty() && name.find_first_of(std::wstring(L"/\\:\0", 4)) == std::wstring::npos &&
-           name.find(L"..") == std::wstring::npos;
+    return !name.empty() && name != L"." && name != L".." &&
+           name.find_first_of(std::wstring(L"/\\:\0", 4)) == std::wstring::npos;
 }
 
 void ApplySkin(const std::wstring& skin) {

@@ -32,7 +32,8 @@ const std::wstring& SkinFolderName();
 
 // The current skin's name; the default skin's from the first call on when none was set.
 std::wstring GetCurrentSkin();
-// A skin name is a folder name: not empty, none of '/', '\\', ':' and NUL, and no "..". A name
+// A skin name is the name of one folder inside the skin folder: not empty, not "." or "..", and
+// none of '/', '\\', ':' and NUL (dots elsewhere, as in "Blue..2", are part of the name). A name
 // from outside (another process) that fails this never becomes part of a path.
 bool IsSkinFolderName(const std::wstring& name);
 

@@ -132,6 +132,25 @@ TEST_F(AppTest, MaximisedTheMaximiseButtonShowsItsRestoreGlyph) {
     EXPECT_TRUE(WaitUntil([&] { return !IsZoomed(Main()) && cell->background.y == 0; }));
 }
 
+TEST_F(AppTest, ASkinSwitchWhileMaximisedKeepsTheRestoreGlyph) {
+    M().WriteFile(Folder() + L"Skin\\Blue\\readme.txt", "x");
+    StartShown();
+    const auto maxCell = [&] {
+        return dynamic_cast<System::Docking::CDockingCell*>(
+            System::Docking::FindRenderableByWindow(Control(IDC_BUTTON_MAX)));
+    };
+    PostMessageW(Main(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsZoomed(Main()) && maxCell()->background.y == -19; }));
+    M().menus().Script(1);  // "Blue", which takes every layout from "default"
+    ClickControl(IDC_BUTTON_SKIN);
+    // Once the machine is idle with the new skin current, the window has loaded itself again.
+    ASSERT_TRUE(WaitUntil([&] { return System::Docking::GetCurrentSkin() == L"Blue"; }));
+    EXPECT_FALSE(System::Docking::WindowNeedsDocking(Main()));
+    EXPECT_TRUE(IsZoomed(Main()));
+    ASSERT_NE(maxCell(), nullptr);
+    EXPECT_EQ(maxCell()->background.y, -19);
+}
+
 TEST_F(AppTest, ASkinWithoutTheMaximiseButtonMaximisesWithoutIt) {
     M().WriteFile(Folder() + L"skin\\Bare\\QOBUIDialog.xml",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><docking id=\"bare\">"

@@ -2,6 +2,8 @@
 // (totals and the graph), disconnecting, and the next start with the saved values.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "docking/button.h"
 #include "docking/cell.h"
 #include "docking/registry.h"
+#include "docking/skin.h"
 #include "machine/control/input.h"
 
 namespace {
@@ -208,6 +211,59 @@ TEST_F(ConnectViewTest, ConnectShowsTheAnimationThenTheTotalsAndTheGraph) {
     DoubleClickStatus();
     PumpFor(50);
     EXPECT_EQ(Cell(L"connectTitle")->text.Read(), L"已连接");
+}
+
+// A skin switch reloads the view from its layout (settings shown); the view then shows what the
+// dial says again, while connecting as when connected.
+TEST_F(ConnectViewTest, ASkinSwitchWhileConnectingKeepsTheStatusShown) {
+    Ras().SetDefaultScript(sim::DialScript::Hang());
+    Open();
+    ClickOn(Item(IDC_BTN_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return Text(Item(IDC_BTN_CONNECT)) == L"断开连接"; }));
+    System::Docking::ApplySkin(L"default");
+    Settle();
+    EXPECT_FALSE(SettingsShown());
+    EXPECT_TRUE(view_->Connection().IsRunning());
+}
+
+TEST_F(ConnectViewTest, ASkinSwitchWhileConnectedShowsTheTotalsAgain) {
+    Ras().SetTrafficRates(20000, 150000);
+    Open();
+    ConnectAndWaitForSamples(3);
+    System::Docking::ApplySkin(L"default");
+    Settle();
+    EXPECT_FALSE(SettingsShown());
+    EXPECT_EQ(Text(Item(IDC_BTN_CONNECT)), L"断开连接");
+    EXPECT_EQ(Cell(L"connectTitle")->text.Read(), L"已连接");
+    Shoot("connect_view_connected_after_skin_switch", true);
+}
+
+// A content cell as high as a skin number goes (clamped to the int range): the graph's edges are
+// summed without overflow, so its steady line lies 8 pixels below the cell's top.
+TEST_F(ConnectViewTest, AContentCellOfTheLargestHeightDrawsTheGraphBelowItsTop) {
+    std::ifstream in(std::filesystem::path(MODEM_SOURCE_DIR) /
+                     "assets/skin/default/NetConnectDialog.xml");
+    std::string layout{std::istreambuf_iterator<char>(in), {}};
+    const std::string from = "id=\"connectContent\" height=\"108\"";
+    ASSERT_NE(layout.find(from), std::string::npos);
+    layout.replace(layout.find(from), from.size(),
+                   "id=\"connectContent\" height=\"99999999999\"");
+    ASSERT_TRUE(
+        M().WriteFile(M().config().programFolder + L"skin\\Tall\\NetConnectDialog.xml", layout));
+    System::Docking::ApplySkin(L"Tall");
+    Ras().SetTrafficRates(20000, 20000);
+    Open();
+    ConnectAndWaitForSamples(4);
+    DoubleClickStatus();
+    Shoot("connect_view_graph_tall");
+    const Gdiplus::Rect box = Cell(L"connectContent")->GetBounds();
+    ASSERT_EQ(box.Height, INT_MAX);
+    cairo_surface_t* shot = ClientShot(host_->m_hWnd);
+    int dark = 0;
+    for (long long x = box.X + 8LL; x < std::min(box.X + 0LL + box.Width, 400LL); ++x)
+        dark += GetGValue(ShotPixel(shot, static_cast<int>(x), box.Y + 8)) < 0x40 ? 1 : 0;
+    cairo_surface_destroy(shot);
+    EXPECT_GE(dark, 4);
 }
 
 TEST_F(ConnectViewTest, DisconnectGoesBackToTheSettings) {

@@ -156,6 +156,18 @@ TEST_F(NetInfoWindowTest, HugeRatesSaturateInsteadOfWrapping) {
     EXPECT_EQ(points[0].y, 108);  // 2 against the largest rounds to the bottom
 }
 
+TEST_F(NetInfoWindowTest, TheGraphOfTheWidestEdgesSpansThemWithoutWrapping) {
+    ConnectionInfo info;
+    window_->OnStatistics(info, 7, 3);
+    window_->OnStatistics(info, 7, 3);
+    const auto points =
+        CWndNetInfoTransfer::GraphPoints(window_->State(), {INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].x, INT_MAX - 4);
+    EXPECT_EQ(points[0].y, INT_MIN + 8);  // the largest sum reaches the top less 8
+    EXPECT_EQ(points[1].y, INT_MIN + 8);
+}
+
 TEST_F(NetInfoWindowTest, SixLinesOfTotalsRatesStartAndDuration) {
     NetInfoState s;
     s.info.year = 2026;
