@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "app/net_connect_dialog.h"
 #include "app_window_fixture.h"
@@ -169,6 +170,27 @@ TEST_F(ConnectViewTest, TheOptionTabTicksStoredDnsAndIpAndTheWriteBackKeepsThem)
     EXPECT_EQ(p.IPAddress, L"192.168.7.9");
     EXPECT_TRUE(p.CHAP);
     EXPECT_FALSE(p.PCAccount);
+}
+
+TEST_F(ConnectViewTest, AStartAndAnExitKeepTheStoredAddressesAndLeaveBlankOnesEmpty) {
+    const std::wstring cases[][3] = {{L"10.0.0.1", L"", L""},  // DNS servers, IP address
+                                     {L"", L"10.0.0.2", L""},
+                                     {L"0.0.0.0", L"", L"192.168.7.9"},
+                                     {L"10.0.0.1", L"10.0.0.2", L"192.168.7.9"}};
+    for (const auto& c : cases) {
+        DialProfile stored;
+        CDialSettings::LoadDefaults(stored);
+        CDialSettings::Instance().SetProfile(stored);
+        SaveSettings([&](DialProfile& p) {
+            p.DNSMain = c[0];
+            p.DNSMinor = c[1];
+            p.IPAddress = c[2];
+        });
+        Open();
+        Close();
+        const DialProfile p = CDialSettings::Instance().Profile();
+        EXPECT_EQ(std::tie(p.DNSMain, p.DNSMinor, p.IPAddress), std::tie(c[0], c[1], c[2]));
+    }
 }
 
 TEST_F(ConnectViewTest, ConnectShowsTheAnimationThenTheTotalsAndTheGraph) {
