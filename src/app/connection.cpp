@@ -93,6 +93,9 @@ void CConnection::Run() {
     ForEachListener([](IConnectionListener& l) { l.OnDisconnecting(); });
     m_client->SetListener(nullptr);
     m_client->HangUp();
+    // A connected notification that was on its way at the stop has returned once the hang-up
+    // has: what it set does not outlive the dial.
+    m_connected = false;
     ForEachListener([](IConnectionListener& l) { l.OnDisconnected(); });
 }
 

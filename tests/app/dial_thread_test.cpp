@@ -368,6 +368,24 @@ TEST_F(DialThreadTest, UnpluggingTheModemDropsTheLineAndTheRedialFails) {
 
 // ---- Stopping ----
 
+TEST_F(DialThreadTest, AConnectedNotificationOnItsWayAtAStopLeavesTheDialNotConnected) {
+    // The notification is held at its state text (before it marks the line connected) until the
+    // stopped dial has left the line.
+    HANDLE left = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    listener_.On("disconnecting", [left] { SetEvent(left); });
+    listener_.On("state", [this, left] {
+        if (listener_.Of("state").back().text != L"网络已经连接") return;
+        connection_->Stop();
+        WaitForSingleObject(left, INFINITE);
+    });
+    RunToEnd();
+    EXPECT_EQ(listener_.Of("connected").size(), 1u);
+    EXPECT_FALSE(connection_->IsConnected());
+    EXPECT_EQ(Ras().OpenConnections(), 0);
+    CloseHandle(left);
+}
+
+
 TEST_F(DialThreadTest, StopDuringThePauseEndsWithinAPoll) {
     Ras().ScriptNextDial(sim::DialScript::Fail(ERROR_NO_ANSWER, 0));
     ASSERT_TRUE(connection_->Start());
