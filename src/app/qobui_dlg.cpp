@@ -360,11 +360,14 @@ void CQOBUIDlg::OnSize(UINT type, int cx, int cy) {
     CDockingDialog::OnSize(type, cx, cy);
     CWnd* button = GetDlgItem(IDC_BUTTON_MAX);
     if (button == nullptr) return;
-    auto* cell = dynamic_cast<CDockingCell*>(System::Docking::FindRenderableByWindow(*button));
-    // Before the layout is loaded, or with a skin that has no such button, nothing changes.
-    if (cell == nullptr) return;
+    CDockingCell* cell = nullptr;
     {
-        System::Docking::UiWrite change(*cell);
+        // The cell is looked up once the change holds the tree: a reload may replace it while the
+        // change waits for a render.
+        System::Docking::UiWrite change(Docking());
+        cell = dynamic_cast<CDockingCell*>(System::Docking::FindRenderableByWindow(*button));
+        // Before the layout is loaded, or with a skin that has no such button, nothing changes.
+        if (cell == nullptr) return;
         cell->background.y = IsZoomed() ? kRestoreGlyphOffset : 0;
     }
     cell->Redraw();

@@ -248,6 +248,18 @@ TEST_F(ConnectViewTest, DisconnectGoesBackToTheSettings) {
     EXPECT_EQ(Ras().HangUpCount(), 1);
 }
 
+TEST_F(ConnectViewTest, AfterWaitingForADialTheNextDialsReportsAreDrawn) {
+    Open();
+    ConnectAndWaitForSamples(1);
+    // The redraw requests of the dial's last reports arrive while the wait empties the queue.
+    ASSERT_EQ(view_->StatusWindow().Disconnect(), WAIT_OBJECT_0);
+    ClickOn(Item(IDC_BTN_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return view_->StatusWindow().State().samples.size() >= 3; }));
+    Settle();
+    EXPECT_EQ(Cell(L"connectContent")->text.Read(),
+              CWndNetInfoTransfer::StatisticsText(view_->StatusWindow().State()));
+}
+
 TEST_F(ConnectViewTest, AutoConnectDialsAtStartWithTheSavedValues) {
     SaveSettings([](DialProfile& p) {
         p.Number = L"#778";
