@@ -93,6 +93,9 @@ void CConnection::Run() {
     ForEachListener([](IConnectionListener& l) { l.OnDisconnecting(); });
     m_client->SetListener(nullptr);
     m_client->HangUp();
+    // A connected notification that was on its way at the stop has returned once the hang-up
+    // has: what it set does not outlive the dial.
+    m_connected = false;
     ForEachListener([](IConnectionListener& l) { l.OnDisconnected(); });
 }
 
@@ -118,7 +121,7 @@ bool CConnection::WaitConnection() {
         }
         DWORD now = GetTickCount();
         if (now - last > kStatisticsMs && m_connected) {
-            ReportStatistics((now - last) / 1000);
+            ReportStatistics(now - last);
             last = now;
         }
     }
@@ -138,15 +141,20 @@ bool CConnection::StopRequested() const {
     return WaitForSingleObject(m_stopEvent, 0) == WAIT_OBJECT_0;
 }
 
-void CConnection::ReportStatistics(DWORD seconds) {
+void CConnection::ReportStatistics(DWORD elapsedMs) {
     ConnectionInfo info;
     if (!m_client->GetStatistics(&info)) return;
-    if (seconds == 0) seconds = 1;
     // Rates come from the 64-bit totals, which keep counting where RAS's counters wrap.
-    ULONGLONG received =
-        info.bytesReceived >= m_lastReceived ? (info.bytesReceived - m_lastReceived) / seconds : 0;
-    ULONGLONG sent = info.bytesSent >= m_lastSent ? (info.bytesSent - m_lastSent) / seconds : 0;
+    const ULONGLONG received = RatePerSecond(info.bytesReceived, m_lastReceived, elapsedMs);
+    const ULONGLONG sent = RatePerSecond(info.bytesSent, m_lastSent, elapsedMs);
     m_lastReceived = info.bytesReceived;
     m_lastSent = info.bytesSent;
     ForEachListener([&](IConnectionListener& l) { l.OnStatistics(info, received, sent); });
+}
+
+ULONGLONG CConnection::RatePerSecond(ULONGLONG total, ULONGLONG baseline, DWORD elapsedMs) {
+    // A sample's growth stays far below 2^64 / 1000: RAS's 32-bit counters are read at every
+    // sample, and a reading adds less than 2^32.
+    if (total < baseline) return 0;
+    return (total - baseline) * 1000 / (elapsedMs == 0 ? 1 : elapsedMs);
 }

@@ -58,7 +58,11 @@ private:
     // True: dial again if allowed; false: stop.
     bool WaitConnection();
     bool StopRequested() const;
-    void ReportStatistics(DWORD seconds);
+    // A sample over the milliseconds since the last one.
+    void ReportStatistics(DWORD elapsedMs);
+    // Bytes per second of what a total grew by over the milliseconds given (0 taken as 1); 0
+    // when it did not grow.
+    static ULONGLONG RatePerSecond(ULONGLONG total, ULONGLONG baseline, DWORD elapsedMs);
     template <class F>
     void ForEachListener(F f) {
         for (IConnectionListener* l : m_listeners) f(*l);

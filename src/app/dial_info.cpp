@@ -1,5 +1,7 @@
 #include "app/dial_info.h"
 
+#include <commctrl.h>
+
 namespace {
 
 std::wstring ItemText(HWND dialog, UINT id) {
@@ -11,6 +13,14 @@ std::wstring ItemText(HWND dialog, UINT id) {
     const int copied = ::GetWindowTextW(item, text.data(), length + 1);
     text.resize(static_cast<size_t>(std::max(copied, 0)));
     return text;
+}
+
+// An address field's text; a blank field gives "" (its dotted text would read 0.0.0.0, which
+// would then be stored as if the user had typed it).
+std::wstring AddressText(HWND dialog, UINT id) {
+    const HWND item = ::GetDlgItem(dialog, static_cast<int>(id));
+    if (item != nullptr && ::SendMessageW(item, IPM_ISBLANK, 0, 0) != 0) return L"";
+    return ItemText(dialog, id);
 }
 
 void SetItemText(HWND dialog, UINT id, const std::wstring& text) {
@@ -68,15 +78,15 @@ BOOL CDnsConfig::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 std::wstring CDnsConfig::GetDnsMain() {
-    return m_lastDnsMain = m_useDns ? ItemText(m_hWnd, IDC_DNSIPADDRESS) : L"";
+    return m_lastDnsMain = m_useDns ? AddressText(m_hWnd, IDC_DNSIPADDRESS) : L"";
 }
 
 std::wstring CDnsConfig::GetDnsMinor() {
-    return m_lastDnsMinor = m_useDns ? ItemText(m_hWnd, IDC_DNSIPADDRESS1) : L"";
+    return m_lastDnsMinor = m_useDns ? AddressText(m_hWnd, IDC_DNSIPADDRESS1) : L"";
 }
 
 std::wstring CDnsConfig::GetIpAddress() {
-    return m_lastIp = m_useIp ? ItemText(m_hWnd, IDC_IPADDRESS) : L"";
+    return m_lastIp = m_useIp ? AddressText(m_hWnd, IDC_IPADDRESS) : L"";
 }
 
 void CDnsConfig::OnUseDnsClicked() {

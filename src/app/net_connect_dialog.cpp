@@ -102,10 +102,12 @@ void CNetConnectDialog::OnConnectClicked() {
 }
 
 void CNetConnectDialog::ShowSettingsCell(bool show) {
-    CDockingCell* setting = FindCell(L"connectSettingCell");
-    CDockingCell* status = FindCell(L"connectStatusCell");
     {
+        // The cells are looked up once the change holds the tree: a reload may replace them while
+        // it waits for a render.
         System::Docking::UiWrite write(Docking());
+        CDockingCell* setting = FindCell(L"connectSettingCell");
+        CDockingCell* status = FindCell(L"connectStatusCell");
         if (setting != nullptr) setting->height.Assign(show ? -1 : 0);
         if (status != nullptr) status->height.Assign(show ? 0 : -1);
         Docking().SetBounds(Docking().GetBounds());

@@ -169,6 +169,9 @@ DWORD CWndNetInfoTransfer::Disconnect() {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_PAINT || msg.message == System::Docking::WM_DOCKING_PRESENT)
                 DispatchMessageW(&msg);
+            // A dropped redraw request is no longer in flight: the next report may ask again.
+            if (msg.message == WM_CONNECTION_REDRAW && msg.hwnd == m_hWnd && m_hWnd != nullptr)
+                m_redrawPosted = false;
         }
     }
 }

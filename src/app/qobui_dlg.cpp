@@ -372,11 +372,14 @@ void CQOBUIDlg::InitDocking() {
 bool CQOBUIDlg::ShowMaxButtonGlyph() {
     CWnd* button = GetDlgItem(IDC_BUTTON_MAX);
     if (button == nullptr) return false;
-    auto* cell = dynamic_cast<CDockingCell*>(System::Docking::FindRenderableByWindow(*button));
-    // Before the layout is loaded, or with a skin that has no such button, nothing changes.
-    if (cell == nullptr) return false;
+    CDockingCell* cell = nullptr;
     {
-        System::Docking::UiWrite change(*cell);
+        // The cell is looked up once the change holds the tree: a reload may replace it while the
+        // change waits for a render.
+        System::Docking::UiWrite change(Docking());
+        cell = dynamic_cast<CDockingCell*>(System::Docking::FindRenderableByWindow(*button));
+        // Before the layout is loaded, or with a skin that has no such button, nothing changes.
+        if (cell == nullptr) return false;
         cell->background.y = IsZoomed() ? kRestoreGlyphOffset : 0;
     }
     cell->Redraw();

@@ -345,9 +345,16 @@ const std::wstring& CRasClient::GetErrorText(int code) {
 bool CRasClient::QueryStatistics(RAS_STATS* stats) {
     PFN_RASGETCONNECTIONSTATISTICS query = CRasClientRegistry::Instance().Statistics();
     if (query == nullptr) return false;
+    // Also asked on RAS's notification thread (a listener's statistics at the connection), while
+    // a hang-up on the dial thread may clear the handle: it is read under the lock it is written
+    // under.
+    CRasClientRegistry& registry = CRasClientRegistry::Instance();
+    registry.Lock();
+    const HRASCONN handle = m_handle;
+    registry.Unlock();
     std::memset(stats, 0, sizeof *stats);
     stats->dwSize = sizeof *stats;
-    return query(m_handle, stats) == 0;
+    return query(handle, stats) == 0;
 }
 
 bool CRasClient::GetByteCounts(ULONGLONG* sent, ULONGLONG* received) {

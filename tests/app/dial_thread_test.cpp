@@ -368,6 +368,24 @@ TEST_F(DialThreadTest, UnpluggingTheModemDropsTheLineAndTheRedialFails) {
 
 // ---- Stopping ----
 
+TEST_F(DialThreadTest, AConnectedNotificationOnItsWayAtAStopLeavesTheDialNotConnected) {
+    // The notification is held at its state text (before it marks the line connected) until the
+    // stopped dial has left the line.
+    HANDLE left = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    listener_.On("disconnecting", [left] { SetEvent(left); });
+    listener_.On("state", [this, left] {
+        if (listener_.Of("state").back().text != L"网络已经连接") return;
+        connection_->Stop();
+        WaitForSingleObject(left, INFINITE);
+    });
+    RunToEnd();
+    EXPECT_EQ(listener_.Of("connected").size(), 1u);
+    EXPECT_FALSE(connection_->IsConnected());
+    EXPECT_EQ(Ras().OpenConnections(), 0);
+    CloseHandle(left);
+}
+
+
 TEST_F(DialThreadTest, StopDuringThePauseEndsWithinAPoll) {
     Ras().ScriptNextDial(sim::DialScript::Fail(ERROR_NO_ANSWER, 0));
     ASSERT_TRUE(connection_->Start());
@@ -561,25 +579,36 @@ TEST_F(DialThreadTest, SynchronousFailuresShowTheRealTextAndAReturnedHandleIsHun
 
 // ---- Statistics ----
 
-TEST_F(DialThreadTest, SamplesCoverTheWholeSecondsBetweenPolls) {
-    Ras().SetTrafficRates(1000, 10000);
-    // The first sample's receiver is slow: 2.5 s pass before the next poll.
-    listener_.OnSample([this](int n) {
-        if (n == 1) Sleep(2400);
-        if (n == 4) connection_->Stop();
-    });
-    RunToEnd();
-    auto samples = listener_.Of("statistics");
-    ASSERT_EQ(samples.size(), 4u);
-    EXPECT_EQ(samples[1].tick - samples[0].tick, 2500u);
-    // The second sample covers 2 s of the 2.5 s: 25000 bytes over 2 s.
-    EXPECT_EQ(samples[1].info.bytesReceived - samples[0].info.bytesReceived, 25000u);
-    EXPECT_EQ(samples[1].receivedRate, 12500u);
-    EXPECT_EQ(samples[1].sentRate, 1250u);
-    // The next interval is measured from the later poll.
-    EXPECT_EQ(samples[2].tick - samples[1].tick, 1100u);
-    EXPECT_EQ(samples[2].receivedRate, 11000u);
-    EXPECT_EQ(samples[3].info.duration, static_cast<int>((samples[3].tick - 1300) / 1000));
+TEST_F(DialThreadTest, RatesAreTheBytesOverTheMillisecondsBetweenSamples) {
+    struct Case {
+        ULONGLONG sent, received;  // bytes per second
+        DWORD slowReceiverMs;      // the first sample's receiver holds the dial thread
+        DWORD elapsedMs;           // then the second sample comes this long after the first
+    };
+    const Case cases[] = {{20000, 1300000, 0, 1100},  // 100 ms polls: a sample every 1.1 s
+                          {1000, 10000, 2400, 2500},
+                          {2000, 6000, 1950, 2050},
+                          {0, 100000000, 0, 1100}};
+    for (const Case& c : cases) {
+        Ras().SetTrafficRates(c.sent, c.received);
+        RecordingListener listener;
+        CConnection connection;
+        connection.AddListener(&listener);
+        listener.OnSample([&](int n) {
+            if (n == 1) Sleep(c.slowReceiverMs);
+            if (n == 3) connection.Stop();
+        });
+        ASSERT_TRUE(connection.Start());
+        ASSERT_EQ(connection.Wait(60000), WAIT_OBJECT_0);
+        const auto samples = listener.Of("statistics");
+        ASSERT_EQ(samples.size(), 3u);
+        EXPECT_EQ(samples[1].tick - samples[0].tick, c.elapsedMs);
+        // The next interval is measured from the later sample.
+        EXPECT_EQ(samples[2].tick - samples[1].tick, 1100u);
+        for (int i : {1, 2})
+            EXPECT_EQ(std::make_pair(samples[i].receivedRate, samples[i].sentRate),
+                      std::make_pair(c.received, c.sent)) << c.received << " " << i;
+    }
 }
 
 TEST_F(DialThreadTest, CounterWrapKeepsTotalsAndRatesSane) {

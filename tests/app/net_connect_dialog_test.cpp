@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "app/net_connect_dialog.h"
 #include "app_window_fixture.h"
@@ -174,6 +175,27 @@ TEST_F(ConnectViewTest, TheOptionTabTicksStoredDnsAndIpAndTheWriteBackKeepsThem)
     EXPECT_FALSE(p.PCAccount);
 }
 
+TEST_F(ConnectViewTest, AStartAndAnExitKeepTheStoredAddressesAndLeaveBlankOnesEmpty) {
+    const std::wstring cases[][3] = {{L"10.0.0.1", L"", L""},  // DNS servers, IP address
+                                     {L"", L"10.0.0.2", L""},
+                                     {L"0.0.0.0", L"", L"192.168.7.9"},
+                                     {L"10.0.0.1", L"10.0.0.2", L"192.168.7.9"}};
+    for (const auto& c : cases) {
+        DialProfile stored;
+        CDialSettings::LoadDefaults(stored);
+        CDialSettings::Instance().SetProfile(stored);
+        SaveSettings([&](DialProfile& p) {
+            p.DNSMain = c[0];
+            p.DNSMinor = c[1];
+            p.IPAddress = c[2];
+        });
+        Open();
+        Close();
+        const DialProfile p = CDialSettings::Instance().Profile();
+        EXPECT_EQ(std::tie(p.DNSMain, p.DNSMinor, p.IPAddress), std::tie(c[0], c[1], c[2]));
+    }
+}
+
 TEST_F(ConnectViewTest, ConnectShowsTheAnimationThenTheTotalsAndTheGraph) {
     Ras().SetTrafficRates(20000, 150000);
     Open();
@@ -280,6 +302,18 @@ TEST_F(ConnectViewTest, DisconnectGoesBackToTheSettings) {
     EXPECT_TRUE(SettingsShown());
     EXPECT_FALSE(view_->Connection().IsRunning());
     EXPECT_EQ(Ras().HangUpCount(), 1);
+}
+
+TEST_F(ConnectViewTest, AfterWaitingForADialTheNextDialsReportsAreDrawn) {
+    Open();
+    ConnectAndWaitForSamples(1);
+    // The redraw requests of the dial's last reports arrive while the wait empties the queue.
+    ASSERT_EQ(view_->StatusWindow().Disconnect(), WAIT_OBJECT_0);
+    ClickOn(Item(IDC_BTN_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return view_->StatusWindow().State().samples.size() >= 3; }));
+    Settle();
+    EXPECT_EQ(Cell(L"connectContent")->text.Read(),
+              CWndNetInfoTransfer::StatisticsText(view_->StatusWindow().State()));
 }
 
 TEST_F(ConnectViewTest, AutoConnectDialsAtStartWithTheSavedValues) {
