@@ -4,11 +4,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,16 +76,10 @@ protected:
         fcntl(job.output, F_SETFL, O_NONBLOCK);
         std::string all;
         char buf[4096];
-        for (;;) {
-            ssize_t n = read(job.output, buf, sizeof buf);
-            if (n > 0) {
-                all.append(buf, static_cast<std::size_t>(n));
-                continue;
-            }
-            close(job.output);
-            if (n == 0) return all;
-            return std::nullopt;
-        }
+        ssize_t n;
+        while ((n = read(job.output, buf, sizeof buf)) > 0) all.append(buf, static_cast<std::size_t>(n));
+        close(job.output);
+        return n == 0 ? std::optional(all) : std::nullopt;
     }
     // The host pid of the process that serves the folder's socket, or -1.
     int ServerPid() const {
@@ -114,15 +108,13 @@ constexpr std::uint32_t kRunning = 4;
 long ProcessorTicks(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string all((std::istreambuf_iterator<char>(in)), {});
-    // The fields after the command's closing parenthesis, the state being field 3.
+    // Fields 14 and 15; the state (field 3) follows the command's closing parenthesis.
+    long user = 0, system = 0;
     std::size_t at = all.rfind(')');
-    if (at == std::string::npos) return -1;
-    std::istringstream rest(all.substr(at + 2));
-    std::string field;
-    for (int i = 3; i < 14 && rest >> field; ++i) {
-    }
-    long user = -1, system = -1;
-    rest >> user >> system;
+    if (at == std::string::npos ||
+        std::sscanf(all.c_str() + at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld",
+                    &user, &system) != 2)
+        return -1;
     return user + system;
 }
 
@@ -191,6 +183,14 @@ TEST_F(ShellTest, EightProgramsStartedAtOnceOnAFreshFolderAllJoinItsOneServer) {
         EXPECT_EQ(Listed(*server, L"StandInApp.exe"), 8) << "round " << round;
         server->Stop();
     }
+}
+
+TEST_F(ShellTest, AProgramThatCannotReachAServerPrintsItsConsoleAndSaysWhy) {
+    folder_ = root_ + "/" + std::string(120, 'f');
+    auto out = OutputAtEnd(Launch(MODEM_STAND_IN_PROGRAM, {"regget", "SOFTWARE\\Modem", "Port"}));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_NE(out->find("its socket path is too long"), std::string::npos) << *out;
+    EXPECT_NE(out->find("missing\n"), std::string::npos) << *out;
 }
 
 TEST_F(ShellTest, TwoCommandsOneAfterTheOtherShareOneServer) {
