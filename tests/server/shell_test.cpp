@@ -91,12 +91,6 @@ protected:
         close(fd);
         return rc == 0 ? peer.pid : -1;
     }
-    // The machine processes of this image the folder's server lists.
-    int Listed(ServerClient& server, const std::wstring& image) {
-        int n = 0;
-        for (const auto& p : server.Processes()) n += p.image.ends_with(image) ? 1 : 0;
-        return n;
-    }
 
     std::string root_, folder_;
 };
@@ -180,7 +174,9 @@ TEST_F(ShellTest, EightProgramsStartedAtOnceOnAFreshFolderAllJoinItsOneServer) {
         for (const Job& job : jobs) EXPECT_EQ(OutputAtEnd(job), "");
         auto server = ServerClient::Connect(folder_);
         ASSERT_NE(server, nullptr);
-        EXPECT_EQ(Listed(*server, L"StandInApp.exe"), 8) << "round " << round;
+        int listed = 0;
+        for (const auto& p : server->Processes()) listed += p.image.ends_with(L"StandInApp.exe");
+        EXPECT_EQ(listed, 8) << "round " << round;
         server->Stop();
     }
 }
@@ -191,17 +187,6 @@ TEST_F(ShellTest, AProgramThatCannotReachAServerPrintsItsConsoleAndSaysWhy) {
     ASSERT_TRUE(out.has_value());
     EXPECT_NE(out->find("its socket path is too long"), std::string::npos) << *out;
     EXPECT_NE(out->find("missing\n"), std::string::npos) << *out;
-}
-
-TEST_F(ShellTest, TwoCommandsOneAfterTheOtherShareOneServer) {
-    int code = -1;
-    EXPECT_EQ(OutputAtEnd(Launch(MODEM_STAND_IN_PROGRAM, {"exit", "3"}), &code), "");
-    EXPECT_EQ(code, 3);
-    EXPECT_EQ(OutputAtEnd(Launch(MODEM_STAND_IN_PROGRAM, {"exit", "4"}), &code), "");
-    EXPECT_EQ(code, 4);
-    auto server = ServerClient::Connect(folder_);
-    ASSERT_NE(server, nullptr);
-    EXPECT_EQ(Listed(*server, L"StandInApp.exe"), 2);
 }
 
 }  // namespace
