@@ -24,7 +24,8 @@ inline constexpr std::uint64_t kNoTimeout = UINT64_MAX;
 
 class ServerClient {
 public:
-    // Starts `serverProgram` for the folder, with this client as its first client. Null when the
+    // Starts `serverProgram` for the folder, with this client as its first client and the
+    // machine's clock in virtual time (it moves when every program waits). Null when the
     // server could not be started or did not answer. The server is killed when the client goes
     // (unless it was stopped), or when the thread that started it ends (a crash included), so
     // that a server never outlives the test that started it.

@@ -1,5 +1,6 @@
 #include "machine/remote/remote.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "machine/wire/devices.h"
@@ -84,6 +88,25 @@ std::map<wire::Kind, std::function<void(const std::string&)>>& PushHandlers() {
     // Never destroyed: the link's thread may still look here while the program exits.
     static auto* handlers = new std::map<wire::Kind, std::function<void(const std::string&)>>;
     return *handlers;
+}
+
+// Why no server can serve the folder, or "" when one may.
+std::string WhyNoServerCanServe(const std::string& folder) {
+    if (wire::SocketPath(folder).size() >= sizeof(sockaddr_un::sun_path))
+        return "its socket path is too long";
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0 && st.st_uid != getuid()) return "the folder is another user's";
+    return "";
+}
+
+// The machine of a program that could not join a server: its own, on real time as the server a
+// shell's program starts, its console on the host's standard output as on a server.
+void RunAlone() {
+    Config config;
+    config.echoConsole = true;
+    config.echoDebugOutput = true;
+    config.clock = ClockMode::Real;
+    Machine::Reset(config);
 }
 
 }  // namespace
@@ -446,7 +469,8 @@ bool JoinServerAtStart() {
     std::string folder = Env("MODEM_MACHINE");
     if (folder.empty()) folder = DefaultFolder();
     if (folder.empty()) {
-        std::fprintf(stderr, "no machine folder: set MODEM_MACHINE\n");
+        std::fprintf(stderr, "no machine folder (set MODEM_MACHINE): the program runs on a machine of its own\n");
+        RunAlone();
         return false;
     }
     std::error_code ec;
@@ -457,26 +481,44 @@ bool JoinServerAtStart() {
 
     std::unique_ptr<ServerLink> link;
     std::string body;
-    for (int attempt = 0; attempt < 2 && !link; ++attempt) {
+    std::string why = WhyNoServerCanServe(folder);
+    // Programs started at once race to start the folder's server: the losers' servers end at
+    // once, and they join the winner's as soon as it listens.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (why.empty() && !link) {
         int fd = wire::ConnectToFolder(folder);
         // A process the server started does not outlive it: it never starts one of its own.
         if (fd < 0 && givenPid != 0) {
             std::fprintf(stderr, "machine server gone: the program ends\n");
             _exit(1);
         }
-        if (fd < 0) fd = wire::StartServer(ServerProgram(), folder, nullptr);
-        if (fd < 0) break;
+        int serverPid = -1;
+        if (fd < 0) fd = wire::StartServer(ServerProgram(), folder, &serverPid, {}, true);
+        if (fd < 0) {
+            why = "the machine server could not be started";
+            break;
+        }
         auto candidate = std::make_unique<ServerLink>(fd);
-        // A server that found another one running for the folder closes at once: then the
-        // other one is asked.
-        if (candidate->Hello(givenPid, exe, body))
+        if (candidate->Hello(givenPid, exe, body)) {
             link = std::move(candidate);
+            break;
+        }
+        close(fd);
+        // A server that ended at once found another one holding the folder (status 2); any
+        // other end means it cannot serve the folder.
+        int status = 0;
+        if (serverPid > 0 && (waitpid(serverPid, &status, 0) != serverPid || !WIFEXITED(status) ||
+                              WEXITSTATUS(status) != 2))
+            why = "the machine server could not serve the folder";
+        else if (std::chrono::steady_clock::now() >= giveUp)
+            why = "no machine server answered";
         else
-            close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!link) {
-        std::fprintf(stderr, "no machine server for %s: the program runs on a machine of its own\n",
-                     folder.c_str());
+        std::fprintf(stderr, "no machine server for %s (%s): the program runs on a machine of its own\n",
+                     folder.c_str(), why.c_str());
+        RunAlone();
         return false;
     }
     wire::Reader r(body);
@@ -499,7 +541,8 @@ bool JoinServerAtStart() {
     std::string configBytes;
     r.Blob(configBytes);
     if (!r.Ok() || status != 0) {
-        std::fprintf(stderr, "the machine server refused the program\n");
+        std::fprintf(stderr, "the machine server refused the program: it runs on a machine of its own\n");
+        RunAlone();
         return false;
     }
     // The machine's configuration as its control client set it (else the defaults).

@@ -33,8 +33,9 @@ bool ProgramJoinsServer();
 // identity the server gave it (or, started from a shell, its own program's with the host
 // arguments), its console goes to the host's standard output, its debugger output to the host's
 // standard error, and its clock and registry are the server's.
-// False (with a note on standard error) when no server could be reached: the program then runs
-// on a machine of its own.
+// False (with a note on standard error saying why) when no server could be reached: the program
+// then runs on a machine of its own, its console still on the host's standard output. The
+// server a program starts runs in a session of its own, with its own standard streams.
 bool JoinServerAtStart();
 // The program returns from its main with this code: the server is told.
 void LeaveServer(std::uint32_t exitCode);

@@ -1,9 +1,11 @@
 #include "machine/server/server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -89,6 +91,25 @@ int Listen(const std::string& path) {
     return fd;
 }
 
+std::int64_t SteadyMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The server's end, once it was asked to stop or waited in vain for a client: it takes no
+// client any more, the programs it started end, and its clients are let go. The folder is the
+// next server's once the process has exited (and the lock with it).
+void EndServing(Core& core, HostSpawner& spawner, std::map<int, ClientId>& sockets, int listener,
+                const std::string& socketPath) {
+    unlink(socketPath.c_str());
+    close(listener);
+    for (int pid : core.LiveHostProcesses()) kill(pid, SIGKILL);
+    for (auto& [fd, pid] : spawner.watched) waitpid(pid, nullptr, 0);
+    for (auto& [fd, id] : sockets) close(fd);
+    sockets.clear();
+}
+
 }  // namespace
 
 int Serve(const Options& options) {
@@ -103,6 +124,15 @@ int Serve(const Options& options) {
     int lock = open((options.folder + "/server.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0) return 1;
     if (flock(lock, LOCK_EX | LOCK_NB) != 0) return 2;
+    if (options.log) {
+        int log = open((options.folder + "/server.log").c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+            close(log);
+        }
+    }
     std::string socketPath = options.folder + "/server.sock";
     int listener = Listen(socketPath);
     if (listener < 0) return 1;
@@ -127,7 +157,15 @@ int Serve(const Options& options) {
         for (auto& [fd, id] : sockets) fdOf[id] = fd;
         for (ClientId id : core.ClientsWithOutput()) backlog[fdOf.at(id)] += core.TakeOutput(id);
     };
-    while (!core.Finished() && !core.StopAsked()) {
+    // When the wait after the last client and process ends (-1: none begun).
+    std::int64_t lingerEnd = -1;
+    while (!core.StopAsked()) {
+        if (!core.Finished())
+            lingerEnd = -1;
+        else if (lingerEnd < 0)
+            lingerEnd = SteadyMs() + std::max(options.lingerMs, 0);
+        else if (SteadyMs() >= lingerEnd)
+            break;
         collect();
         std::vector<pollfd> fds;
         fds.push_back({listener, POLLIN, 0});
@@ -137,7 +175,12 @@ int Serve(const Options& options) {
             fds.push_back({fd, static_cast<short>(POLLIN | (out ? POLLOUT : 0)), 0});
         }
         for (auto& [fd, pid] : spawner.watched) fds.push_back({fd, POLLIN, 0});
-        int rc = poll(fds.data(), fds.size(), core.MillisecondsToNextDeadline());
+        int timeout = core.MillisecondsToNextDeadline();
+        if (lingerEnd >= 0) {
+            auto left = static_cast<int>(std::clamp<std::int64_t>(lingerEnd - SteadyMs(), 0, 60000));
+            timeout = timeout < 0 ? left : std::min(timeout, left);
+        }
+        int rc = poll(fds.data(), fds.size(), timeout);
         if (rc < 0 && errno != EINTR) break;
         core.Tick();
         if (fds[0].revents & POLLIN) {
@@ -175,12 +218,7 @@ int Serve(const Options& options) {
     // The last answers (the stop's) go out before the server goes.
     collect();
     for (auto& [fd, out] : backlog) wire::SendAll(fd, out);
-    // A stop ends the programs the server started.
-    for (int pid : core.LiveHostProcesses()) kill(pid, SIGKILL);
-    for (auto& [fd, pid] : spawner.watched) waitpid(pid, nullptr, 0);
-    for (auto& [fd, id] : sockets) close(fd);
-    unlink(socketPath.c_str());
-    close(listener);
+    EndServing(core, spawner, sockets, listener, socketPath);
     return 0;
 }
 

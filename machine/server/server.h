@@ -1,7 +1,8 @@
 // The machine server's host process: one per machine folder. It listens on
 // "<folder>/server.sock" (the folder private to the user, the socket mode 0600), serves every
 // client from one thread, starts the built programs as host processes, and exits by itself once
-// it has served someone and has no client and no running process left.
+// it has served someone and has had no client and no running process for a while (so that
+// commands typed one after another share one server).
 #pragma once
 
 #include <string>
@@ -16,8 +17,14 @@ struct Options {
     std::string folder;
     // A connected socket that is the server's first client (the one that started it), or -1.
     int firstClientFd = -1;
-    ClockMode mode = ClockMode::Virtual;
+    ClockMode mode = ClockMode::Real;
     double speed = 1.0;
+    // How long (host milliseconds, whatever the clock) it waits for a client after its last
+    // client left and its last process ended, before it ends.
+    int lingerMs = 3000;
+    // Its standard output and error go to "<folder>/server.log" (begun anew) once the folder is
+    // its own.
+    bool log = false;
     // The built programs: image file name and host executable.
     std::vector<std::pair<std::wstring, std::wstring>> programs;
 };

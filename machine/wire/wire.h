@@ -268,9 +268,11 @@ std::string SocketPath(const std::string& folder);
 // Connects to the server of the folder; -1 when none answers there.
 int ConnectToFolder(const std::string& folder);
 // Starts `serverProgram` for the folder with a socket pair whose other end is its first client;
-// returns this end (-1 on failure) and the server's host pid.
+// returns this end (-1 on failure) and the server's host pid. In a session of its own
+// (`ownSession`, as a program started from a shell starts it), the server shares neither the
+// caller's terminal signals nor its standard streams: it writes its log in the folder.
 int StartServer(const std::string& serverProgram, const std::string& folder, int* serverPid,
-                const std::vector<std::string>& extraArgs = {});
+                const std::vector<std::string>& extraArgs = {}, bool ownSession = false);
 // Sends a request and reads frames until its answer (frames meanwhile are skipped); nullopt
 // when the peer has gone. For clients that do nothing else meanwhile.
 std::optional<Frame> Call(int fd, FrameBuffer& buffer, Kind kind, std::uint32_t id,
