@@ -402,7 +402,9 @@ private:
         std::vector<std::wstring> out;
         for (;;) {
             RegValue from;
-            from.type = static_cast<DWORD>(out.size());
+            wire::Writer index;
+            index.U32(static_cast<std::uint32_t>(out.size()));
+            from.data.assign(index.Bytes().begin(), index.Bytes().end());
             std::string body = Ask(op, path, L"", &from);
             wire::Reader r(body);
             std::uint32_t count = 0;

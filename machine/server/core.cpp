@@ -76,6 +76,7 @@ struct Core::Process {
     bool running = true;
     bool exitReported = false;
     std::uint32_t exitCode = STILL_ACTIVE;
+    std::uint64_t endedAs = 0;  // the how-manieth process to end
 };
 
 struct Core::PendingWait {
@@ -231,15 +232,19 @@ std::vector<ClientId> Core::ClientsToDrop() const {
 }
 
 void Core::DropEndedProcesses() {
-    for (auto it = processes_.begin(); it != processes_.end();) {
-        const Process& p = *it->second;
-        bool awaited = std::any_of(waits_.begin(), waits_.end(),
-                                   [&](const auto& w) { return w->pid == p.pid; });
-        if (!p.running && p.waitable.use_count() == 1 && !awaited)
-            it = processes_.erase(it);
-        else
-            ++it;
+    // The records of ended processes that nobody holds a handle to or waits for: the latest
+    // kEndedKept stay for the control client, the ones that ended before them go.
+    constexpr std::size_t kEndedKept = 256;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> loose;  // when it ended, pid
+    for (const auto& [pid, p] : processes_) {
+        if (p->running || p->waitable.use_count() > 1) continue;
+        if (std::any_of(waits_.begin(), waits_.end(), [&](const auto& w) { return w->pid == pid; }))
+            continue;
+        loose.emplace_back(p->endedAs, pid);
     }
+    if (loose.size() <= kEndedKept) return;
+    std::sort(loose.begin(), loose.end());
+    for (std::size_t i = 0; i + kEndedKept < loose.size(); ++i) processes_.erase(loose[i].second);
 }
 
 void Core::Send(Client& c, wire::Kind kind, std::uint32_t id, const std::string& payload,
@@ -740,10 +745,12 @@ void Core::OnRegistry(Client& c, const wire::Frame& f, wire::Reader& r) {
         return Reply(c, f.id, ERROR_INVALID_PARAMETER);
     value.data.assign(data.begin(), data.end());
     wire::Writer w;
-    // A list of names is sent in parts: `type` is the first name's index, and a list cut with
-    // a mark is asked for again from where it stopped.
+    // A list of names is sent in parts: the data (a u32, when given) is the first name's index,
+    // and a list cut with a mark is asked for again from where it stopped.
     auto names = [&](const std::vector<std::wstring>& list) {
-        auto from = list.begin() + std::min<std::size_t>(value.type, list.size());
+        std::uint32_t first = 0;
+        if (data.size() == 4) wire::Reader(data).U32(first);
+        auto from = list.begin() + std::min<std::size_t>(first, list.size());
         wire::WriteList(w, std::vector<std::wstring>(from, list.end()),
                         [](wire::Writer& item, const std::wstring& n) { item.Text(n); });
     };
@@ -917,6 +924,7 @@ int Core::MillisecondsToNextDeadline() {
 void Core::EndProcess(Process& p, std::uint32_t exitCode) {
     if (!p.running) return;
     p.running = false;
+    p.endedAs = ++ended_;
     p.exitCode = p.exitReported ? p.exitCode : exitCode;
     {
         std::lock_guard<std::mutex> lk(Kernel::Get().Mutex());

@@ -105,7 +105,8 @@ private:
     void Handle(Client& c, const wire::Frame& f);
     // Serves the client's requests that have arrived, while its unsent output allows.
     void Pump(Client& c);
-    // Records of ended processes that nobody holds a handle to or waits for go.
+    // Records of ended processes that nobody holds a handle to or waits for go, the oldest
+    // first, past a bound.
     void DropEndedProcesses();
     void Reply(Client& c, std::uint32_t id, std::uint32_t status, const wire::Writer& body);
     void Reply(Client& c, std::uint32_t id, std::uint32_t status) { Reply(c, id, status, {}); }
@@ -177,6 +178,7 @@ private:
     bool stopAsked_ = false;
     std::map<std::uint32_t, std::unique_ptr<Process>> processes_;
     std::uint32_t nextPid_ = 0x800;
+    std::uint64_t ended_ = 0;  // processes ended so far
     std::map<std::wstring, std::wstring> programs_;  // lower-case image file name -> host path
     std::map<std::wstring, std::weak_ptr<KObject>> named_;
     Registry registry_;

@@ -55,8 +55,8 @@ enum class Kind : std::uint16_t {
                       // u32 host pid, u32 handle of the process (waitable: signalled once ended)
     RegisterProgram = 11,  // text image file name, text host executable
     Processes = 12,        // answer: u32 count, count x (u32 pid, u32 host pid, text image,
-                           // text command line, text user, u8 running, u32 exit code); an
-                           // ended process's record goes once nobody holds a handle to it
+                           // text command line, text user, u8 running, u32 exit code); the
+                           // records of ended processes nobody holds a handle to: the latest
     WaitProcess = 13,      // u32 machine pid, u64 deadline
     Now = 14,              //
     Stop = 15,             //
@@ -207,8 +207,9 @@ enum class RegistryOp : std::uint16_t {
     SetValue = 4,     // u8 done
     GetValue = 5,     // u8 found, u32 type, bytes data
     DeleteValue = 6,  // u32 result (0, ERROR_FILE_NOT_FOUND, ERROR_KEY_DELETED)
-    SubKeys = 7,      // u32 count, count x text; the request's type is the first name's index
-    ValueNames = 8,   // as SubKeys (a list cut to its frame is asked for again from there)
+    SubKeys = 7,      // u32 count, count x text; the request's data, when 4 bytes, is the u32
+                      // index of the first name (a list cut to its frame is asked again from there)
+    ValueNames = 8,   // as SubKeys
 };
 
 struct Frame {

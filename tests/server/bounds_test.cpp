@@ -52,10 +52,12 @@ public:
         w.U16(static_cast<std::uint16_t>(op));
         return w;
     }
-    Writer Registry(RegistryOp op, const std::wstring& name, std::uint32_t type) {
+    // A registry request; the data of a list's is the first name's index.
+    Writer Registry(RegistryOp op, const std::wstring& name, std::uint32_t type,
+                    std::uint32_t first = 0) {
         Writer w;
         w.U16(static_cast<std::uint16_t>(op)).Text(L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Big");
-        w.Text(name).U32(type).Blob("");
+        w.Text(name).U32(type).Blob(Writer().U32(first).Bytes());
         return w;
     }
     // A service started and connected: its launch, for its status reports from `svc_`.
@@ -230,7 +232,8 @@ TEST_F(BoundsTest, ValueNamesTooManyForOneFrameComeInParts) {
     std::vector<std::wstring> names;
     for (int parts = 1;; ++parts) {
         ASSERT_EQ(Request(control_, Kind::Registry,
-                          Registry(RegistryOp::ValueNames, L"", static_cast<std::uint32_t>(names.size()))),
+                          Registry(RegistryOp::ValueNames, L"", REG_SZ,
+                                   static_cast<std::uint32_t>(names.size()))),
                   0u);
         sim::wire::Reader r(lastBody_);
         std::uint32_t count = 0;
@@ -246,27 +249,36 @@ TEST_F(BoundsTest, ValueNamesTooManyForOneFrameComeInParts) {
     EXPECT_EQ(names.back(), std::wstring(16383, L'a' + 39));
 }
 
-TEST_F(BoundsTest, AnEndedProcessIsListedWhileSomeoneHoldsAHandleToIt) {
-    auto started = Spawn(control_, L"App.exe");
-    ASSERT_TRUE(started);
-    core_.HostProcessEnded(static_cast<int>(started->hostPid), 3);
-    auto listed = [&] {
+TEST_F(BoundsTest, EndedProcessesNobodyHoldsGoOldestFirstAndAHeldOneStays) {
+    auto held = Spawn(control_, L"App.exe");
+    auto loose = Spawn(control_, L"App.exe");
+    ASSERT_TRUE(held && loose);
+    EXPECT_EQ(Request(control_, Kind::Close, Writer().U32(loose->handle)), 0u);
+    core_.HostProcessEnded(static_cast<int>(held->hostPid), 3);
+    core_.HostProcessEnded(static_cast<int>(loose->hostPid), 4);
+    auto listed = [&](std::uint32_t wanted) {
         EXPECT_EQ(Request(control_, Kind::Processes, Writer()), 0u);
         sim::wire::Reader r(lastBody_);
         std::uint32_t count = 0, pid = 0, host = 0, code = 0;
         std::wstring image, commandLine, user;
         std::uint8_t running = 0;
         sim::wire::ReadCount(r, count);
-        for (std::uint32_t i = 0; i < count; ++i) {
+        for (std::uint32_t i = 0; i < count && r.Ok(); ++i) {
             r.U32(pid), r.U32(host), r.Text(image), r.Text(commandLine), r.Text(user);
             r.U8(running), r.U32(code);
-            if (r.Ok() && pid == started->pid) return !running && code == 3;
+            if (pid == wanted) return !running;
         }
         return false;
     };
-    EXPECT_TRUE(listed());
-    EXPECT_EQ(Request(control_, Kind::Close, Writer().U32(started->handle)), 0u);
-    EXPECT_FALSE(listed());
+    EXPECT_TRUE(listed(loose->pid));
+    // Many programs started from a shell come and go after them.
+    for (int i = 0; i < 300; ++i) {
+        ClientId c = core_.Connect();
+        Request(c, Kind::Hello, Writer().U16(1).U32(7).U32(0).Text(L"Tool.exe"));
+        core_.Disconnect(c);
+    }
+    EXPECT_TRUE(listed(held->pid));
+    EXPECT_FALSE(listed(loose->pid));
 }
 
 TEST_F(BoundsTest, AClientThatDoesNotReadIsServedOnlyAsItReadsAndDroppedPastTheLimit) {
