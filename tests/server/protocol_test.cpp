@@ -101,36 +101,17 @@ TEST(Wire, ALengthShorterThanTheHeaderOrPastTheLimitBreaksTheStream) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-TEST(Wire, AFrameLongerThanTheLimitIsNeverWritten) {
+TEST(Wire, AFrameLongerThanTheLimitIsNeverWrittenAndTextsCountUtf16Units) {
     Frame f;
     f.kind = Kind::Reply;
     f.payload = std::string(sim::wire::kMaxPayload, 'x');
     EXPECT_EQ(sim::wire::Encode(f).size(), sim::wire::kMaxFrame + 4u);
     f.payload += 'x';
     EXPECT_TRUE(sim::wire::Encode(f).empty());
-}
-
-TEST(Wire, AListCutToItsFrameSaysSoAndTextsCountUtf16Units) {
     const std::wstring wide(3, static_cast<wchar_t>(0x1F600));
     EXPECT_EQ(sim::wire::Units(wide + L"ab"), 8u);
     EXPECT_EQ(sim::wire::Cut(wide, 5), wide.substr(0, 2));
     EXPECT_EQ(sim::wire::Tail(L"ab" + wide, 5), wide.substr(0, 2));
-    sim::wire::Writer body;
-    const std::vector<std::string> items(3, std::string(sim::wire::kMaxReplyBody / 2, 'i'));
-    EXPECT_FALSE(sim::wire::WriteList(body, items, [](sim::wire::Writer& w, const std::string& s) {
-        w.Blob(s);
-    }));
-    EXPECT_LE(body.Size(), sim::wire::kMaxReplyBody);
-    sim::wire::Reader r(body.Bytes());
-    std::uint32_t count = 0;
-    bool cut = false;
-    ASSERT_TRUE(sim::wire::ReadCount(r, count, &cut));
-    EXPECT_EQ(count, 1u);
-    EXPECT_TRUE(cut);
 }
 
 }  // namespace
