@@ -23,7 +23,7 @@ bool MessageBoxes::Script(int answer, DWORD afterMs) {
 
 std::vector<BoxRecord> MessageBoxes::Journal() {
     std::lock_guard<std::mutex> lk(mu_);
-    return journal_;
+    return {journal_.begin(), journal_.end()};
 }
 
 std::size_t MessageBoxes::Pending() {
@@ -62,8 +62,15 @@ MessageBoxes::Answer MessageBoxes::Show(const BoxRecord& box) {
                 break;
         }
     }
+    auto bytes = [](const BoxRecord& b) { return 16 + 4 * (b.caption.size() + b.text.size()); };
     journal_.push_back(box);
     journal_.back().answer = a.id;
+    journalBytes_ += bytes(box);
+    // The oldest boxes go first.
+    while (journalBytes_ > kJournalBytes && journal_.size() > 1) {
+        journalBytes_ -= bytes(journal_.front());
+        journal_.pop_front();
+    }
     return a;
 }
 

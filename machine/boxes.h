@@ -39,7 +39,9 @@ public:
     // afterMs milliseconds of machine time after the box came up. False for an id that is no
     // button.
     bool Script(int answer, DWORD afterMs = 0);
-    // Control: every box shown, the first first.
+    // Control: the boxes shown, the first first: the latest ones whose texts take at most
+    // kJournalBytes (a character counted as four bytes, a box as 16 more).
+    static constexpr std::size_t kJournalBytes = 512 * 1024;
     std::vector<BoxRecord> Journal();
     // Scripted answers not used yet.
     std::size_t Pending();
@@ -60,7 +62,8 @@ private:
     std::function<Answer(const BoxRecord&)> server_;
     std::mutex mu_;
     std::deque<Answer> script_;
-    std::vector<BoxRecord> journal_;
+    std::deque<BoxRecord> journal_;
+    std::size_t journalBytes_ = 0;
 };
 
 // The broadcast data for an interface event, as services and windows get it

@@ -150,7 +150,26 @@ RasBook::Begun RasBook::BeginDial(DialRecord& rec) {
         rec.phoneNumber = Field(entry->entry.szLocalPhoneNumber, RAS_MaxPhoneNumber + 1);
     rec.deviceName = Field(entry->entry.szDeviceName, RAS_MaxDeviceName + 1);
     ++dials;
-    dialRecords.push_back(rec);
+    DialRecord kept = rec;
+    auto cut = [](std::wstring& text, std::size_t most) {
+        if (text.size() > most) text.resize(most);
+    };
+    cut(kept.phonebook, MAX_PATH);
+    cut(kept.entryName, RAS_MaxEntryName);
+    cut(kept.phoneNumber, RAS_MaxPhoneNumber);
+    cut(kept.userName, UNLEN);
+    cut(kept.password, PWLEN);
+    cut(kept.deviceName, RAS_MaxDeviceName);
+    auto bytes = [](const DialRecord& d) {
+        return 32 + 4 * (d.phonebook.size() + d.entryName.size() + d.phoneNumber.size() +
+                         d.userName.size() + d.password.size() + d.deviceName.size());
+    };
+    journalBytes_ += bytes(kept);
+    dialRecords.push_back(std::move(kept));
+    while (journalBytes_ > kJournalBytes) {
+        journalBytes_ -= bytes(dialRecords.front());
+        dialRecords.pop_front();
+    }
     if (!scripts_.empty()) {
         b.script = scripts_.front();
         scripts_.pop_front();
@@ -233,7 +252,7 @@ int Ras::HangUpCalls() {
 
 std::vector<DialRecord> Ras::Dials() {
     std::lock_guard<WatchedMutex> lk(mu_);
-    return book_.dialRecords;
+    return {book_.dialRecords.begin(), book_.dialRecords.end()};
 }
 
 std::optional<RasEntryRecord> Ras::Entry(const std::wstring& name, const std::wstring& phonebook) {

@@ -126,13 +126,17 @@ public:
     static std::wstring Key(const std::wstring& phonebook, const std::wstring& name);
 
     int dials = 0, hangUps = 0, hangUpCalls = 0;
-    std::vector<DialRecord> dialRecords;
+    // The latest dials, their texts cut to the lengths RAS keeps, taking at most kJournalBytes (a
+    // character counted as four bytes, a dial as 32 more); the oldest go first.
+    static constexpr std::size_t kJournalBytes = 512 * 1024;
+    std::deque<DialRecord> dialRecords;
     DWORD hangUpMs = 200;
     std::uint64_t sentRate = 0, receivedRate = 0;
 
 private:
     std::map<std::wstring, RasEntryRecord> entries_;  // key: lower-case phone book '|' entry
     std::deque<DialScript> scripts_;
+    std::size_t journalBytes_ = 0;
     DialScript defaultScript_ = DialScript::Connect();
     ULONG_PTR nextHandle_ = 0x7A000;
 };

@@ -116,7 +116,7 @@ std::vector<ServerClient::ProcessInfo> ServerClient::Processes() {
     if (!a || a->status != 0) return out;
     wire::Reader r(a->body);
     std::uint32_t count = 0;
-    r.U32(count);
+    wire::ReadCount(r, count);
     for (std::uint32_t i = 0; i < count && r.Ok(); ++i) {
         ProcessInfo p;
         std::uint32_t host = 0;
@@ -218,7 +218,7 @@ std::optional<ServerClient::Journal> ServerClient::ReadJournal(std::uint32_t pid
     wire::Reader r(a->body);
     Journal j;
     std::uint32_t count = 0;
-    if (!r.Text(j.console) || !r.U32(count)) return std::nullopt;
+    if (!r.Text(j.console) || !wire::ReadCount(r, count)) return std::nullopt;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::wstring line;
         if (!r.Text(line)) return std::nullopt;
@@ -254,7 +254,7 @@ std::vector<ServerClient::WindowEntry> ServerClient::Windows() {
     if (!a || a->status != 0) return out;
     wire::Reader r(a->body);
     std::uint32_t count = 0;
-    r.U32(count);
+    wire::ReadCount(r, count);
     for (std::uint32_t i = 0; i < count && r.Ok(); ++i) {
         WindowEntry e;
         std::uint8_t visible = 0;
@@ -353,7 +353,7 @@ std::vector<ServerClient::TrayEntry> ServerClient::TrayIcons() {
     if (!a || a->status != 0) return out;
     wire::Reader r(a->body);
     std::uint32_t count = 0;
-    r.U32(count);
+    wire::ReadCount(r, count);
     for (std::uint32_t i = 0; i < count && r.Ok(); ++i) {
         TrayEntry e;
         std::uint8_t callback = 0, balloon = 0;
@@ -385,7 +385,7 @@ std::vector<ServerClient::Box> ServerClient::BoxJournal() {
     if (!a || a->status != 0) return out;
     wire::Reader r(a->body);
     std::uint32_t count = 0;
-    r.U32(count);
+    wire::ReadCount(r, count);
     for (std::uint32_t i = 0; i < count && r.Ok(); ++i) {
         Box b;
         std::int32_t answer = 0;
@@ -526,7 +526,8 @@ std::optional<ServerClient::RasJournal> ServerClient::GetRasJournal() {
     if (!a) return std::nullopt;
     wire::Reader r(a->body);
     std::uint32_t dials = 0, hangUps = 0, calls = 0, count = 0;
-    if (!r.U32(dials) || !r.U32(hangUps) || !r.U32(calls) || !r.U32(count)) return std::nullopt;
+    if (!r.U32(dials) || !r.U32(hangUps) || !r.U32(calls) || !wire::ReadCount(r, count))
+        return std::nullopt;
     RasJournal j;
     j.dials = static_cast<int>(dials);
     j.hangUps = static_cast<int>(hangUps);

@@ -22,7 +22,7 @@ std::optional<ServerClient::ServiceState> ServerClient::QueryService(const std::
     std::uint8_t marked = 0;
     std::uint32_t count = 0;
     if (!wire::GetStatus(r, s) || !r.Text(out.binaryPath) || !r.Text(out.account) ||
-        !r.U32(out.startType) || !r.U8(marked) || !r.U32(count))
+        !r.U32(out.startType) || !r.U8(marked) || !wire::ReadCount(r, count))
         return std::nullopt;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t state = 0;

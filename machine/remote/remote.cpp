@@ -161,6 +161,8 @@ public:
     void StopReceiving() { receiving_.lock(); }
 
     RemoteAnswer Call(wire::Kind kind, const std::string& payload) {
+        // A request longer than a frame carries is never sent.
+        if (payload.size() > wire::kMaxPayload) return {ERROR_INSUFFICIENT_BUFFER, {}};
         ThreadRec& self = CurrentThread();
         auto& kernel = Kernel::Get();
         auto slot = Begin(kind, payload);
@@ -180,6 +182,7 @@ public:
         auto slot = std::make_shared<PendingCall>();
         slot->then = std::move(thenLocked);
         std::lock_guard<std::mutex> lk(Kernel::Get().Mutex());
+        if (payload.size() > wire::kMaxPayload) return slot->then({ERROR_INSUFFICIENT_BUFFER, {}});
         slot->id = nextId_++;
         slots_[slot->id] = slot;
         Send(kind, slot->id, payload);
@@ -327,7 +330,9 @@ void PostToServer(ServerLink& link, wire::Kind kind, const std::string& payload)
 
 void JournalToServer(ServerLink& link, bool debug, const std::wstring& text) {
     wire::Writer w;
-    w.U8(debug ? 2 : 1).Text(text);
+    // What the server would not keep is not sent.
+    w.U8(debug ? 2 : 1);
+    w.Text(debug ? wire::Cut(text, wire::kDebugLineKept) : wire::Tail(text, wire::kConsoleKept));
     link.Note(wire::Kind::JournalAppend, w.Bytes());
 }
 
@@ -393,10 +398,10 @@ public:
         return static_cast<LONG>(result);
     }
     std::vector<std::wstring> SubKeys(const std::wstring& path) override {
-        return Names(Ask(wire::RegistryOp::SubKeys, path));
+        return Names(wire::RegistryOp::SubKeys, path);
     }
     std::vector<std::wstring> ValueNames(const std::wstring& path) override {
-        return Names(Ask(wire::RegistryOp::ValueNames, path));
+        return Names(wire::RegistryOp::ValueNames, path);
     }
 
 private:
@@ -415,17 +420,26 @@ private:
         wire::Reader(body).U8(v);
         return v != 0;
     }
-    static std::vector<std::wstring> Names(const std::string& body) {
+    // A list of names comes in parts: each asks from the first name not yet had.
+    std::vector<std::wstring> Names(wire::RegistryOp op, const std::wstring& path) {
         std::vector<std::wstring> out;
-        wire::Reader r(body);
-        std::uint32_t count = 0;
-        r.U32(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            std::wstring n;
-            if (!r.Text(n)) break;
-            out.push_back(n);
+        for (;;) {
+            RegValue from;
+            wire::Writer index;
+            index.U32(static_cast<std::uint32_t>(out.size()));
+            from.data.assign(index.Bytes().begin(), index.Bytes().end());
+            std::string body = Ask(op, path, L"", &from);
+            wire::Reader r(body);
+            std::uint32_t count = 0;
+            bool cut = false;
+            if (!wire::ReadCount(r, count, &cut)) return out;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                std::wstring n;
+                if (!r.Text(n)) return out;
+                out.push_back(n);
+            }
+            if (!cut || count == 0) return out;
         }
-        return out;
     }
     ServerLink& link_;
 };

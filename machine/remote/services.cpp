@@ -63,7 +63,7 @@ public:
         RemoteAnswer a = Ask(wire::Kind::ScDependents, wire::Writer().Text(name).U32(stateFilter));
         wire::Reader r(a.body);
         std::uint32_t count = 0;
-        if (a.status != 0 || !r.U32(count)) return out;
+        if (a.status != 0 || !wire::ReadCount(r, count)) return out;
         for (std::uint32_t i = 0; i < count; ++i) {
             ServiceConfig c;
             SERVICE_STATUS_PROCESS s{};

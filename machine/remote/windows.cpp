@@ -27,13 +27,15 @@ public:
     explicit Directory(ServerLink& link) : link_(link) {}
     void Added(const WindowInfo& w) override {
         wire::Writer n;
-        n.U64(Handle(w.hwnd)).U32(w.thread ? w.thread->id : 0).Text(w.className).Text(w.text);
+        n.U64(Handle(w.hwnd)).U32(w.thread ? w.thread->id : 0).Text(w.className);
+        n.Text(wire::Cut(w.text, wire::kMaxWindowText));
         n.U8((w.style & WS_VISIBLE) ? 1 : 0);
         PostToServer(link_, wire::Kind::WindowAdded, n.Bytes());
     }
     void Changed(const WindowInfo& w) override {
         wire::Writer n;
-        n.U64(Handle(w.hwnd)).Text(w.text).U8((w.style & WS_VISIBLE) ? 1 : 0);
+        n.U64(Handle(w.hwnd)).Text(wire::Cut(w.text, wire::kMaxWindowText));
+        n.U8((w.style & WS_VISIBLE) ? 1 : 0);
         PostToServer(link_, wire::Kind::WindowChanged, n.Bytes());
     }
     void Placed(HWND hwnd, HWND above) override {
@@ -110,7 +112,8 @@ void ShareWindows(ServerLink& link, std::uint32_t pid) {
     ServerLink* to = &link;
     machine().boxes().UseServer([to](const BoxRecord& box) {
         wire::Writer w;
-        w.Text(box.caption).Text(box.text).U32(box.type).U64(Handle(box.owner));
+        w.Text(wire::Cut(box.caption, wire::kMaxWindowText)).Text(wire::Cut(box.text, wire::kMaxWindowText));
+        w.U32(box.type).U64(Handle(box.owner));
         RemoteAnswer a = CallServer(*to, wire::Kind::ShowBox, w.Bytes());
         MessageBoxes::Answer answer{IDCANCEL, 0};
         std::int32_t id = 0;

@@ -35,6 +35,7 @@ struct Core::Client {
     ClientId id = 0;
     wire::FrameBuffer in;
     std::string out;
+    bool cutOff = false;  // its unsent output passed the bound: it is to be dropped
     bool hello = false;
     wire::Role role = wire::Role::Control;
     std::uint32_t pid = 0;  // its machine process (0: none)
@@ -75,6 +76,7 @@ struct Core::Process {
     bool running = true;
     bool exitReported = false;
     std::uint32_t exitCode = STILL_ACTIVE;
+    std::uint64_t endedAs = 0;  // the how-manieth process to end
 };
 
 struct Core::PendingWait {
@@ -190,12 +192,59 @@ bool Core::Receive(ClientId client, const char* data, std::size_t n) {
     if (it == clients_.end()) return false;
     Client& c = *it->second;
     c.in.Append(data, n);
-    while (auto f = c.in.Next()) {
+    Pump(c);
+    return !c.in.Broken();
+}
+
+void Core::Pump(Client& c) {
+    while (c.out.size() <= wire::kOutputPause && !c.cutOff) {
+        auto f = c.in.Next();
+        if (!f) break;
         Handle(c, *f);
         ServeWaits();
         Tick();
     }
-    return !c.in.Broken();
+    DropEndedProcesses();
+}
+
+std::string_view Core::Output(ClientId client) const {
+    auto it = clients_.find(client);
+    return it == clients_.end() ? std::string_view() : std::string_view(it->second->out);
+}
+
+void Core::Consume(ClientId client, std::size_t n) {
+    auto it = clients_.find(client);
+    if (it == clients_.end()) return;
+    it->second->out.erase(0, n);
+    Pump(*it->second);
+}
+
+bool Core::Reading(ClientId client) const {
+    auto it = clients_.find(client);
+    return it != clients_.end() && it->second->out.size() <= wire::kOutputPause;
+}
+
+std::vector<ClientId> Core::ClientsToDrop() const {
+    std::vector<ClientId> out;
+    for (const auto& [id, c] : clients_)
+        if (c->cutOff || c->in.Broken()) out.push_back(id);
+    return out;
+}
+
+void Core::DropEndedProcesses() {
+    // The records of ended processes that nobody holds a handle to or waits for: the latest
+    // kEndedKept stay for the control client, the ones that ended before them go.
+    constexpr std::size_t kEndedKept = 256;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> loose;  // when it ended, pid
+    for (const auto& [pid, p] : processes_) {
+        if (p->running || p->waitable.use_count() > 1) continue;
+        if (std::any_of(waits_.begin(), waits_.end(), [&](const auto& w) { return w->pid == pid; }))
+            continue;
+        loose.emplace_back(p->endedAs, pid);
+    }
+    if (loose.size() <= kEndedKept) return;
+    std::sort(loose.begin(), loose.end());
+    for (std::size_t i = 0; i + kEndedKept < loose.size(); ++i) processes_.erase(loose[i].second);
 }
 
 void Core::Send(Client& c, wire::Kind kind, std::uint32_t id, const std::string& payload,
@@ -204,7 +253,22 @@ void Core::Send(Client& c, wire::Kind kind, std::uint32_t id, const std::string&
     f.kind = kind;
     f.id = id;
     f.payload = payload;
-    c.out += wire::Encode(f);
+    std::string bytes = wire::Encode(f);
+    if (bytes.empty()) {
+        // A frame longer than the protocol carries is never sent: an answer says so instead.
+        if (kind != wire::Kind::Reply) return;
+        wire::Writer status;
+        status.U32(ERROR_INSUFFICIENT_BUFFER);
+        f.payload = status.Bytes();
+        bytes = wire::Encode(f);
+    }
+    if (c.cutOff) return;
+    if (c.out.size() + bytes.size() > wire::kOutputDrop) {
+        c.cutOff = true;
+        c.out.clear();
+        return;
+    }
+    c.out += bytes;
     ++c.sent;
     if (wakes) {
         c.lastWake = c.sent;
@@ -625,11 +689,11 @@ Core::Process* Core::SpawnProgram(const std::wstring& image, const std::wstring&
 
 void Core::OnProcesses(Client& c, const wire::Frame& f) {
     wire::Writer w;
-    w.U32(static_cast<std::uint32_t>(processes_.size()));
-    for (const auto& [pid, p] : processes_) {
-        w.U32(pid).U32(static_cast<std::uint32_t>(p->hostPid)).Text(p->image).Text(p->commandLine);
-        w.Text(p->user).U8(p->running ? 1 : 0).U32(p->exitCode);
-    }
+    wire::WriteList(w, processes_, [](wire::Writer& item, const auto& entry) {
+        const Process& p = *entry.second;
+        item.U32(p.pid).U32(static_cast<std::uint32_t>(p.hostPid)).Text(p.image);
+        item.Text(p.commandLine).Text(p.user).U8(p.running ? 1 : 0).U32(p.exitCode);
+    });
     Reply(c, f.id, 0, w);
 }
 
@@ -681,9 +745,14 @@ void Core::OnRegistry(Client& c, const wire::Frame& f, wire::Reader& r) {
         return Reply(c, f.id, ERROR_INVALID_PARAMETER);
     value.data.assign(data.begin(), data.end());
     wire::Writer w;
+    // A list of names is sent in parts: the data (a u32, when given) is the first name's index,
+    // and a list cut with a mark is asked for again from where it stopped.
     auto names = [&](const std::vector<std::wstring>& list) {
-        w.U32(static_cast<std::uint32_t>(list.size()));
-        for (const auto& n : list) w.Text(n);
+        std::uint32_t first = 0;
+        if (data.size() == 4) wire::Reader(data).U32(first);
+        auto from = list.begin() + std::min<std::size_t>(first, list.size());
+        wire::WriteList(w, std::vector<std::wstring>(from, list.end()),
+                        [](wire::Writer& item, const std::wstring& n) { item.Text(n); });
     };
     switch (static_cast<wire::RegistryOp>(op)) {
         case wire::RegistryOp::CreateKey: {
@@ -699,7 +768,9 @@ void Core::OnRegistry(Client& c, const wire::Frame& f, wire::Reader& r) {
             w.U8(registry_.DeleteKey(path) ? 1 : 0);
             break;
         case wire::RegistryOp::SetValue:
-            w.U8(registry_.SetValue(path, name, value) ? 1 : 0);
+            w.U8(wire::Units(name) <= wire::kMaxValueName && registry_.SetValue(path, name, value)
+                     ? 1
+                     : 0);
             break;
         case wire::RegistryOp::GetValue: {
             RegValue out;
@@ -853,6 +924,7 @@ int Core::MillisecondsToNextDeadline() {
 void Core::EndProcess(Process& p, std::uint32_t exitCode) {
     if (!p.running) return;
     p.running = false;
+    p.endedAs = ++ended_;
     p.exitCode = p.exitReported ? p.exitCode : exitCode;
     {
         std::lock_guard<std::mutex> lk(Kernel::Get().Mutex());
@@ -903,12 +975,14 @@ void Core::Disconnect(ClientId client) {
         n = n->second.expired() ? named_.erase(n) : std::next(n);
     ServeWaits();
     Tick();
+    DropEndedProcesses();
 }
 
 void Core::HostProcessEnded(int hostPid, int exitCode) {
     for (auto& [pid, p] : processes_)
         if (p->spawned && p->hostPid == hostPid) EndProcess(*p, static_cast<std::uint32_t>(exitCode));
     Tick();
+    DropEndedProcesses();
 }
 
 bool Core::Finished() const {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/handles.h"
@@ -72,6 +73,14 @@ public:
     // What the server has to send to the client.
     std::string TakeOutput(ClientId client);
     std::vector<ClientId> ClientsWithOutput() const;
+    // The same for a socket that takes part of it: what is unsent, and how much of it went.
+    // While more than wire::kOutputPause is unsent the client's requests wait unread (Reading
+    // is false); sending some lets them be served.
+    std::string_view Output(ClientId client) const;
+    void Consume(ClientId client, std::size_t n);
+    bool Reading(ClientId client) const;
+    // Clients to drop: their stream broke, or their unsent output passed wire::kOutputDrop.
+    std::vector<ClientId> ClientsToDrop() const;
 
     // A host process the server started has ended.
     void HostProcessEnded(int hostPid, int exitCode);
@@ -94,6 +103,11 @@ private:
     struct PendingWait;
 
     void Handle(Client& c, const wire::Frame& f);
+    // Serves the client's requests that have arrived, while its unsent output allows.
+    void Pump(Client& c);
+    // Records of ended processes that nobody holds a handle to or waits for go, the oldest
+    // first, past a bound.
+    void DropEndedProcesses();
     void Reply(Client& c, std::uint32_t id, std::uint32_t status, const wire::Writer& body);
     void Reply(Client& c, std::uint32_t id, std::uint32_t status) { Reply(c, id, status, {}); }
     void Send(Client& c, wire::Kind kind, std::uint32_t id, const std::string& payload, bool wakes);
@@ -164,6 +178,7 @@ private:
     bool stopAsked_ = false;
     std::map<std::uint32_t, std::unique_ptr<Process>> processes_;
     std::uint32_t nextPid_ = 0x800;
+    std::uint64_t ended_ = 0;  // processes ended so far
     std::map<std::wstring, std::wstring> programs_;  // lower-case image file name -> host path
     std::map<std::wstring, std::weak_ptr<KObject>> named_;
     Registry registry_;

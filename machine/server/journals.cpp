@@ -1,6 +1,7 @@
 // Journals: what each program wrote to its console and told a debugger, kept by process for the
-// control client. Each is bounded: the console keeps its latest characters, the debugger its
-// latest lines, each line cut to a length, so that a journal always fits one answer.
+// control client. Each is bounded in UTF-16 units, as the wire counts them: the console keeps its
+// latest units, the debugger its latest lines, each line cut to a length, so that a journal
+// always fits one answer.
 #include <deque>
 #include <map>
 
@@ -9,17 +10,10 @@
 
 namespace sim::server {
 
-namespace {
-
-constexpr std::size_t kConsoleKept = 128 * 1024;  // characters
-constexpr std::size_t kDebugLinesKept = 512;
-constexpr std::size_t kDebugLineKept = 512;  // characters
-
-}  // namespace
-
 struct Journals {
     struct Journal {
         std::wstring console;
+        std::size_t consoleUnits = 0;
         std::deque<std::wstring> debug;
     };
     std::map<std::uint32_t, Journal> byPid;
@@ -37,12 +31,15 @@ void Core::OnJournal(Client& c, const wire::Frame& f, wire::Reader& r) {
         Journals::Journal& j = journals_->byPid[PidOf(c)];
         if (stream == 1) {
             j.console += text;
-            if (j.console.size() > kConsoleKept)
-                j.console.erase(0, j.console.size() - kConsoleKept);
+            j.consoleUnits += wire::Units(text);
+            // The oldest characters go, whole, until the rest fits.
+            std::size_t drop = 0;
+            while (j.consoleUnits > wire::kConsoleKept)
+                j.consoleUnits -= wire::Units(j.console.substr(drop++, 1));
+            j.console.erase(0, drop);
         } else {
-            if (text.size() > kDebugLineKept) text.resize(kDebugLineKept);
-            j.debug.push_back(std::move(text));
-            if (j.debug.size() > kDebugLinesKept) j.debug.pop_front();
+            j.debug.push_back(wire::Cut(text, wire::kDebugLineKept));
+            if (j.debug.size() > wire::kDebugLinesKept) j.debug.pop_front();
         }
         return Reply(c, f.id, 0);
     }
@@ -53,8 +50,9 @@ void Core::OnJournal(Client& c, const wire::Frame& f, wire::Reader& r) {
     if (it == journals_->byPid.end()) {
         w.Text(L"").U32(0);
     } else {
-        w.Text(it->second.console).U32(static_cast<std::uint32_t>(it->second.debug.size()));
-        for (const auto& line : it->second.debug) w.Text(line);
+        w.Text(it->second.console);
+        wire::WriteList(w, it->second.debug,
+                        [](wire::Writer& item, const std::wstring& line) { item.Text(line); });
     }
     Reply(c, f.id, 0, w);
 }

@@ -162,9 +162,8 @@ std::uint32_t RasHost::Handle(int client, std::uint32_t pid, wire::Reader& r,
             if (!r.AtEnd()) return ERROR_INVALID_PARAMETER;
             reply.U32(static_cast<std::uint32_t>(book_.dials))
                 .U32(static_cast<std::uint32_t>(book_.hangUps))
-                .U32(static_cast<std::uint32_t>(book_.hangUpCalls))
-                .U32(static_cast<std::uint32_t>(book_.dialRecords.size()));
-            for (const DialRecord& d : book_.dialRecords) wire::WriteDialRecord(reply, d);
+                .U32(static_cast<std::uint32_t>(book_.hangUpCalls));
+            wire::WriteList(reply, book_.dialRecords, wire::WriteDialRecord);
             return 0;
         }
     }

@@ -145,17 +145,19 @@ int Serve(const Options& options) {
         fcntl(options.firstClientFd, F_SETFD, FD_CLOEXEC);
         sockets[options.firstClientFd] = core.Connect();
     }
-    std::map<int, std::string> backlog;  // fd -> bytes not yet taken by the client
     auto drop = [&](int fd) {
         core.Disconnect(sockets.at(fd));
         sockets.erase(fd);
-        backlog.erase(fd);
         close(fd);
     };
-    auto collect = [&] {
-        std::map<ClientId, int> fdOf;
-        for (auto& [fd, id] : sockets) fdOf[id] = fd;
-        for (ClientId id : core.ClientsWithOutput()) backlog[fdOf.at(id)] += core.TakeOutput(id);
+    // A client whose stream broke or whose unsent output grew past its bound is dropped.
+    auto dropCutOff = [&] {
+        for (ClientId id : core.ClientsToDrop())
+            for (auto& [fd, client] : sockets)
+                if (client == id) {
+                    drop(fd);
+                    break;
+                }
     };
     // When the wait after the last client and process ends (-1: none begun).
     std::int64_t lingerEnd = -1;
@@ -166,13 +168,13 @@ int Serve(const Options& options) {
             lingerEnd = SteadyMs() + std::max(options.lingerMs, 0);
         else if (SteadyMs() >= lingerEnd)
             break;
-        collect();
+        dropCutOff();
         std::vector<pollfd> fds;
         fds.push_back({listener, POLLIN, 0});
         for (auto& [fd, id] : sockets) {
-            auto b = backlog.find(fd);
-            bool out = b != backlog.end() && !b->second.empty();
-            fds.push_back({fd, static_cast<short>(POLLIN | (out ? POLLOUT : 0)), 0});
+            // A client with too much unsent output is not read until it takes some.
+            int events = (core.Reading(id) ? POLLIN : 0) | (core.Output(id).empty() ? 0 : POLLOUT);
+            fds.push_back({fd, static_cast<short>(events), 0});
         }
         for (auto& [fd, pid] : spawner.watched) fds.push_back({fd, POLLIN, 0});
         int timeout = core.MillisecondsToNextDeadline();
@@ -201,9 +203,14 @@ int Serve(const Options& options) {
             }
             if (!sockets.count(fd)) continue;
             if (fds[i].revents & POLLOUT) {
-                std::string& out = backlog[fd];
+                std::string_view out = core.Output(sockets[fd]);
                 ssize_t n = send(fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (n > 0) out.erase(0, static_cast<std::size_t>(n));
+                if (n > 0) core.Consume(sockets[fd], static_cast<std::size_t>(n));
+            }
+            // A client gone while it was not being read: what it still sent is not served.
+            if ((fds[i].revents & (POLLHUP | POLLERR)) && !core.Reading(sockets[fd])) {
+                drop(fd);
+                continue;
             }
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
                 char buf[65536];
@@ -216,8 +223,7 @@ int Serve(const Options& options) {
         }
     }
     // The last answers (the stop's) go out before the server goes.
-    collect();
-    for (auto& [fd, out] : backlog) wire::SendAll(fd, out);
+    for (auto& [fd, id] : sockets) wire::SendAll(fd, core.TakeOutput(id));
     EndServing(core, spawner, sockets, listener, socketPath);
     return 0;
 }

@@ -20,6 +20,16 @@ std::uint64_t After(std::uint64_t now, std::uint64_t ms) {
     return ms >= wire::kNever - now ? wire::kNever : now + ms;
 }
 
+// A service's states since its last start: the latest ones (a service that reports its progress
+// for ever keeps a bounded history).
+constexpr std::size_t kStatesKept = 1024;
+
+void Remember(std::vector<DWORD>& states, DWORD state) {
+    states.push_back(state);
+    if (states.size() > kStatesKept)
+        states.erase(states.begin(), states.end() - static_cast<std::ptrdiff_t>(kStatesKept));
+}
+
 SERVICE_STATUS_PROCESS StoppedStatus() {
     SERVICE_STATUS_PROCESS s{};
     s.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
@@ -254,11 +264,10 @@ std::uint32_t ServiceDb::Dependents(wire::Reader& r, wire::Writer& body) {
     std::vector<const Service*> list;
     for (const auto& [key, s] : services_)
         if (IsListedDependent(s.info, name, filter)) list.push_back(&s);
-    body.U32(static_cast<std::uint32_t>(list.size()));
-    for (const Service* s : list) {
-        body.Text(s->info.config.name).Text(s->info.config.displayName);
-        wire::PutStatus(body, s->info.status);
-    }
+    wire::WriteList(body, list, [](wire::Writer& item, const Service* s) {
+        item.Text(s->info.config.name).Text(s->info.config.displayName);
+        wire::PutStatus(item, s->info.status);
+    });
     return 0;
 }
 
@@ -294,8 +303,8 @@ std::uint32_t ServiceDb::SetStatus(ClientId client, wire::Reader& r) {
     s->info.status = reported;
     s->info.status.dwProcessId = reported.dwCurrentState == SERVICE_STOPPED ? 0 : pid;
     s->info.status.dwServiceFlags = flags;
-    s->info.reportedStates.push_back(reported.dwCurrentState);
-    s->history.push_back(reported.dwCurrentState);
+    Remember(s->info.reportedStates, reported.dwCurrentState);
+    Remember(s->history, reported.dwCurrentState);
     if (reported.dwCurrentState == SERVICE_STOPPED) {
         s->stoppedReported = true;
         MaybeRemove(Lower(s->info.config.name));
@@ -330,8 +339,7 @@ std::uint32_t ServiceDb::Info(wire::Reader& r, wire::Writer& body) {
     wire::PutStatus(body, s->info.status);
     body.Text(s->info.config.binaryPath).Text(s->info.config.account);
     body.U32(s->info.config.startType).U8(s->info.markedForDelete ? 1 : 0);
-    body.U32(static_cast<std::uint32_t>(s->history.size()));
-    for (DWORD state : s->history) body.U32(state);
+    wire::WriteList(body, s->history, [](wire::Writer& item, DWORD state) { item.U32(state); });
     return 0;
 }
 
@@ -403,7 +411,7 @@ void ServiceDb::EndService(const std::wstring& key) {
         s.info.status.dwControlsAccepted = 0;
         s.info.status.dwCheckPoint = 0;
         s.info.status.dwWaitHint = 0;
-        s.history.push_back(SERVICE_STOPPED);
+        Remember(s.history, SERVICE_STOPPED);
     }
     s.info.status.dwProcessId = 0;
     s.launchPid = 0;
@@ -487,7 +495,7 @@ void ServiceDb::Expire(std::uint64_t now) {
         it->second.info.status.dwWin32ExitCode = ERROR_SERVICE_REQUEST_TIMEOUT;
         it->second.info.status.dwProcessId = 0;
         it->second.launchPid = 0;
-        it->second.history.push_back(SERVICE_STOPPED);
+        Remember(it->second.history, SERVICE_STOPPED);
         MaybeRemove(key);
     }
     if (!timedOut.empty()) SettleStateWaits();

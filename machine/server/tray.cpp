@@ -33,6 +33,10 @@ void ScreenDesk::TrayNote(ClientId client, std::uint32_t pid, const wire::Frame&
         icon.picture = TrayPictureFromRows(picture);
     }
     if (!r.AtEnd()) return;
+    // The shell keeps a tip, a balloon's title and its text only to their lengths.
+    icon.tip = wire::Cut(icon.tip, wire::kMaxTip);
+    icon.balloonTitle = wire::Cut(icon.balloonTitle, wire::kMaxBalloonTitle);
+    icon.balloonText = wire::Cut(icon.balloonText, wire::kMaxBalloonText);
     icon.client = client;
     icon.pid = pid;
     icon.callback = callback != 0;
@@ -49,11 +53,10 @@ void ScreenDesk::TrayRequest(ClientId client, const wire::Frame& f) {
     if (f.kind == wire::Kind::TrayIcons) {
         if (!r.AtEnd()) return out_.reply(client, f.id, ERROR_INVALID_PARAMETER, {});
         wire::Writer w;
-        w.U32(static_cast<std::uint32_t>(icons_.size()));
-        for (const Icon& i : icons_) {
-            w.U32(i.pid).U64(i.owner).U32(i.id).U8(i.callback ? 1 : 0).Text(i.tip);
-            w.U8(i.balloon ? 1 : 0).Text(i.balloonTitle).Text(i.balloonText);
-        }
+        wire::WriteList(w, icons_, [](wire::Writer& item, const Icon& i) {
+            item.U32(i.pid).U64(i.owner).U32(i.id).U8(i.callback ? 1 : 0).Text(i.tip);
+            item.U8(i.balloon ? 1 : 0).Text(i.balloonTitle).Text(i.balloonText);
+        });
         return out_.reply(client, f.id, 0, w.Bytes());
     }
     std::uint64_t owner = 0;

@@ -13,6 +13,8 @@ namespace sim::server {
 
 namespace {
 
+constexpr std::size_t kMaxClassName = 256;
+
 void WriteEntry(wire::Writer& w, std::uint64_t hwnd, std::uint32_t pid, std::uint32_t thread,
                 const std::wstring& className, const std::wstring& title, bool visible) {
     w.U64(hwnd).U32(pid).U32(thread).Text(className).Text(title).U8(visible ? 1 : 0);
@@ -107,6 +109,9 @@ void WindowDirectory::Note(ClientId client, std::uint32_t pid, const wire::Frame
             if (e != nullptr || hwnd == 0 || !r.U32(thread) || !r.Text(added.className) ||
                 !r.Text(added.title) || !r.U8(visible) || !r.AtEnd())
                 return;
+            // What a title or a class name would take past its bound is not kept.
+            added.className = wire::Cut(added.className, kMaxClassName);
+            added.title = wire::Cut(added.title, wire::kMaxWindowText);
             added.hwnd = hwnd;
             added.client = client;
             added.pid = pid;
@@ -120,7 +125,7 @@ void WindowDirectory::Note(ClientId client, std::uint32_t pid, const wire::Frame
             std::wstring title;
             std::uint8_t visible = 0;
             if (e == nullptr || !r.Text(title) || !r.U8(visible) || !r.AtEnd()) return;
-            e->title = std::move(title);
+            e->title = wire::Cut(title, wire::kMaxWindowText);
             e->visible = visible != 0;
             Notice();
             return;
@@ -175,9 +180,9 @@ void WindowDirectory::Request(ClientId client, std::uint32_t pid, const wire::Fr
         case wire::Kind::Windows: {
             if (!r.AtEnd()) return bad();
             wire::Writer w;
-            w.U32(static_cast<std::uint32_t>(z_.size()));
-            for (const Entry& e : z_)
-                WriteEntry(w, e.hwnd, e.pid, e.thread, e.className, e.title, e.visible);
+            wire::WriteList(w, z_, [](wire::Writer& item, const Entry& e) {
+                WriteEntry(item, e.hwnd, e.pid, e.thread, e.className, e.title, e.visible);
+            });
             return Answer(client, f.id, 0, w);
         }
         case wire::Kind::PostWindow: {
@@ -225,6 +230,8 @@ void WindowDirectory::Request(ClientId client, std::uint32_t pid, const wire::Fr
             if (pid == 0 || !r.Text(box.caption) || !r.Text(box.text) || !r.U32(type) ||
                 !r.U64(owner) || !r.AtEnd())
                 return bad();
+            box.caption = wire::Cut(box.caption, wire::kMaxWindowText);
+            box.text = wire::Cut(box.text, wire::kMaxWindowText);
             box.type = type;
             box.owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(owner));
             box.pid = pid;
@@ -244,9 +251,9 @@ void WindowDirectory::Request(ClientId client, std::uint32_t pid, const wire::Fr
             if (!r.AtEnd()) return bad();
             auto journal = boxes_.Journal();
             wire::Writer w;
-            w.U32(static_cast<std::uint32_t>(journal.size()));
-            for (const BoxRecord& b : journal)
-                w.U32(b.pid).Text(b.caption).Text(b.text).U32(b.type).I32(b.answer);
+            wire::WriteList(w, journal, [](wire::Writer& item, const BoxRecord& b) {
+                item.U32(b.pid).Text(b.caption).Text(b.text).U32(b.type).I32(b.answer);
+            });
             return Answer(client, f.id, 0, w);
         }
         default:

@@ -111,13 +111,12 @@ bool ReadLine(Reader& r, RasLine& l) {
 }
 
 void WriteLines(Writer& w, const std::vector<RasLine>& lines) {
-    w.U32(static_cast<std::uint32_t>(lines.size()));
-    for (const RasLine& line : lines) WriteLine(w, line);
+    WriteList(w, lines, WriteLine);
 }
 
 bool ReadLines(Reader& r, std::vector<RasLine>& lines) {
     std::uint32_t count = 0;
-    if (!r.U32(count)) return false;
+    if (!ReadCount(r, count)) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         RasLine line;
         if (!ReadLine(r, line)) return false;

@@ -28,7 +28,7 @@ enum class RasOp : std::uint16_t {
     DropLine = 12,          // u32 error; answer: u8 done
     SetHangUpTime = 13,     // u32 milliseconds
     Journal = 14,           // answer: u32 dials, u32 hang-ups, u32 hang-up calls, u32 count,
-                            // dial records
+                            // dial records (the latest kept)
 };
 
 // The most steps a dial script carries.
@@ -57,7 +57,8 @@ bool ReadEntry(Reader& r, RasEntryRecord& entry);
 // u8 counting.
 void WriteLine(Writer& w, const RasLine& line);
 bool ReadLine(Reader& r, RasLine& line);
-// A Lines answer: u32 count, lines. False when it is malformed (the lines before it are kept).
+// A Lines answer (a reply's body): u32 count, lines, cut to the frame (wire::WriteList). False
+// when it is malformed (the lines before it are kept).
 void WriteLines(Writer& w, const std::vector<RasLine>& lines);
 bool ReadLines(Reader& r, std::vector<RasLine>& lines);
 

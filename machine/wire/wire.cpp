@@ -58,6 +58,47 @@ Writer& Writer::Blob(const std::string& bytes) {
     return *this;
 }
 
+Writer& Writer::Raw(const std::string& bytes) {
+    out_ += bytes;
+    return *this;
+}
+
+std::size_t Units(const std::wstring& s) {
+    std::size_t n = s.size();
+    for (wchar_t wc : s)
+        if (static_cast<std::uint32_t>(wc) >= 0x10000 && static_cast<std::uint32_t>(wc) <= 0x10FFFF)
+            ++n;
+    return n;
+}
+
+namespace {
+
+std::size_t UnitsOf(wchar_t wc) {
+    auto c = static_cast<std::uint32_t>(wc);
+    return c >= 0x10000 && c <= 0x10FFFF ? 2 : 1;
+}
+
+}  // namespace
+
+std::wstring Cut(const std::wstring& s, std::size_t units) {
+    std::size_t used = 0, i = 0;
+    for (; i < s.size() && used + UnitsOf(s[i]) <= units; ++i) used += UnitsOf(s[i]);
+    return s.substr(0, i);
+}
+
+std::wstring Tail(const std::wstring& s, std::size_t units) {
+    std::size_t used = 0, i = s.size();
+    for (; i > 0 && used + UnitsOf(s[i - 1]) <= units; --i) used += UnitsOf(s[i - 1]);
+    return s.substr(i);
+}
+
+bool ReadCount(Reader& r, std::uint32_t& count, bool* cut) {
+    if (!r.U32(count)) return false;
+    if (cut) *cut = (count & kListCut) != 0;
+    count &= ~kListCut;
+    return true;
+}
+
 bool Reader::Blob(std::string& bytes) {
     std::uint32_t count;
     const char* p;
@@ -138,6 +179,7 @@ bool Reader::Text(std::wstring& s) {
 }
 
 std::string Encode(const Frame& frame) {
+    if (frame.payload.size() > kMaxPayload) return {};
     Writer w;
     w.U32(static_cast<std::uint32_t>(kHeaderSize - 4 + frame.payload.size()));
     w.U16(frame.version);
@@ -272,7 +314,8 @@ std::optional<Frame> Call(int fd, FrameBuffer& buffer, Kind kind, std::uint32_t 
     f.kind = kind;
     f.id = id;
     f.payload = payload;
-    if (!SendAll(fd, Encode(f))) return std::nullopt;
+    std::string bytes = Encode(f);
+    if (bytes.empty() || !SendAll(fd, bytes)) return std::nullopt;
     for (;;) {
         auto in = ReadFrame(fd, buffer);
         if (!in) return std::nullopt;

@@ -15,6 +15,27 @@ namespace sim::wire {
 inline constexpr std::uint16_t kVersion = 1;
 inline constexpr std::size_t kHeaderSize = 12;  // length, version, kind, request id
 inline constexpr std::uint32_t kMaxFrame = 1u << 20;
+// The most a frame's payload carries, and the most a reply's body carries after its status.
+inline constexpr std::size_t kMaxPayload = kMaxFrame - (kHeaderSize - 4);
+inline constexpr std::size_t kMaxReplyBody = kMaxPayload - 4;
+// A list on the wire is a u32 count and the items. A list too long for its frame is cut: the
+// items that did not fit are left off and the count carries this bit.
+inline constexpr std::uint32_t kListCut = 0x80000000u;
+// What the server keeps of texts, in UTF-16 units: a window's title and a message box's caption
+// and text; a tray icon's tip, balloon title and balloon text; a registry value's name.
+inline constexpr std::size_t kMaxWindowText = 32767;
+inline constexpr std::size_t kMaxTip = 127;
+inline constexpr std::size_t kMaxBalloonTitle = 63;
+inline constexpr std::size_t kMaxBalloonText = 255;
+inline constexpr std::size_t kMaxValueName = 16383;
+// A program's journals: its console's latest units, its debugger's latest lines, each cut.
+inline constexpr std::size_t kConsoleKept = 128 * 1024;
+inline constexpr std::size_t kDebugLinesKept = 512;
+inline constexpr std::size_t kDebugLineKept = 512;
+// A client's output the server has not yet sent: past the first bound it reads no more of the
+// client's requests until the client has taken some; past the second it drops the client.
+inline constexpr std::size_t kOutputPause = 2 * kMaxFrame;
+inline constexpr std::size_t kOutputDrop = 16 * kMaxFrame;
 inline constexpr std::uint64_t kNever = UINT64_MAX;  // a wait without a deadline
 
 enum class Kind : std::uint16_t {
@@ -34,7 +55,8 @@ enum class Kind : std::uint16_t {
                       // u32 host pid, u32 handle of the process (waitable: signalled once ended)
     RegisterProgram = 11,  // text image file name, text host executable
     Processes = 12,        // answer: u32 count, count x (u32 pid, u32 host pid, text image,
-                           // text command line, text user, u8 running, u32 exit code)
+                           // text command line, text user, u8 running, u32 exit code); the
+                           // records of ended processes nobody holds a handle to: the latest
     WaitProcess = 13,      // u32 machine pid, u64 deadline
     Now = 14,              //
     Stop = 15,             //
@@ -118,7 +140,8 @@ enum class Kind : std::uint16_t {
     // Journals: what each program wrote to its console and told a debugger.
     JournalAppend = 0x88,  // u8 stream (1 console, 2 debugger), text
     Journal = 0x89,        // u32 machine pid; answer: text console, u32 count, count x text
-                           // debugger line (the latest ones when there were many)
+                           // debugger line (the latest ones when there were many; see
+                           // kConsoleKept)
     Ras = 0xA0,            // u16 operation and its fields (machine/wire/ras.h)
     // The screen and input across processes (machine/server/screen.h). Requests of a control
     // client:
@@ -141,7 +164,8 @@ enum class Kind : std::uint16_t {
                           // balloon title, text balloon text: added or changed
     TrayIconGone = 0xBB,  // u64 owner, u32 id
     // Server to client.
-    Reply = 0x100,  // u32 status (0 or an error code), then what the request gives back
+    Reply = 0x100,  // u32 status (0 or an error code), then what the request gives back;
+                    // ERROR_INSUFFICIENT_BUFFER alone when that would not fit a frame
     Time = 0x101,   // u64 the machine clock's new reading
     DeviceTree = 0x120,  // the device tree after a change (machine/wire/devices.h), to programs
     ScControlPush = 0x140,  // u32 sequence number, u32 control, u32 event type, bytes data: a
@@ -183,8 +207,9 @@ enum class RegistryOp : std::uint16_t {
     SetValue = 4,     // u8 done
     GetValue = 5,     // u8 found, u32 type, bytes data
     DeleteValue = 6,  // u32 result (0, ERROR_FILE_NOT_FOUND, ERROR_KEY_DELETED)
-    SubKeys = 7,      // u32 count, count x text
-    ValueNames = 8,   // u32 count, count x text
+    SubKeys = 7,      // u32 count, count x text; the request's data, when 4 bytes, is the u32
+                      // index of the first name (a list cut to its frame is asked again from there)
+    ValueNames = 8,   // as SubKeys
 };
 
 struct Frame {
@@ -204,7 +229,9 @@ public:
     Writer& I32(std::int32_t v) { return U32(static_cast<std::uint32_t>(v)); }
     Writer& Text(const std::wstring& s);
     Writer& Blob(const std::string& bytes);  // a 32-bit count and the bytes
+    Writer& Raw(const std::string& bytes);   // the bytes as they are
     const std::string& Bytes() const { return out_; }
+    std::size_t Size() const { return out_.size(); }
 
 private:
     std::string out_;
@@ -233,7 +260,40 @@ private:
     bool ok_ = true;
 };
 
-// The frame's bytes, length included.
+// The UTF-16 units a text takes on the wire (a character past the basic plane takes two).
+std::size_t Units(const std::wstring& s);
+// The text's first characters that take at most `units` units; its last ones (Tail).
+std::wstring Cut(const std::wstring& s, std::size_t units);
+std::wstring Tail(const std::wstring& s, std::size_t units);
+
+// Writes a list at the end of a reply's body: u32 count and the items `write(item writer, item)`
+// puts, as many as fit in the frame after what the body already holds (and `after` bytes that
+// follow the list); the rest are left off and the count carries kListCut. False when cut.
+template <typename Items, typename Write>
+bool WriteList(Writer& body, const Items& items, Write write, std::size_t after = 0) {
+    const std::size_t used = body.Size() + 4 + after;
+    const std::size_t room = used < kMaxReplyBody ? kMaxReplyBody - used : 0;
+    Writer list;
+    std::uint32_t count = 0;
+    bool cut = false;
+    for (const auto& item : items) {
+        Writer one;
+        write(one, item);
+        if (list.Size() + one.Size() > room) {
+            cut = true;
+            break;
+        }
+        list.Raw(one.Bytes());
+        ++count;
+    }
+    body.U32(count | (cut ? kListCut : 0)).Raw(list.Bytes());
+    return !cut;
+}
+// Reads a list's count; `cut` (when given) says whether items were left off.
+bool ReadCount(Reader& r, std::uint32_t& count, bool* cut = nullptr);
+
+// The frame's bytes, length included; empty (the frame is refused) when its payload is longer
+// than a frame carries.
 std::string Encode(const Frame& frame);
 
 // Cuts a byte stream into frames. A length below the header or above kMaxFrame breaks the stream

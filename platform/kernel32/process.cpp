@@ -175,7 +175,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD arg2) {
         auto answer = sim::CallServer(*link, sim::wire::Kind::Processes, {});
         sim::wire::Reader r(answer.body);
         std::uint32_t count = 0;
-        if (answer.status == 0) r.U32(count);
+        if (answer.status == 0) sim::wire::ReadCount(r, count);
         for (std::uint32_t i = 0; i < count; ++i) {
             sim::ProcessRecord p;
             std::uint32_t hostPid = 0, exitCode = 0;

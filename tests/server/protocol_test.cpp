@@ -101,4 +101,17 @@ TEST(Wire, ALengthShorterThanTheHeaderOrPastTheLimitBreaksTheStream) {
     }
 }
 
+TEST(Wire, AFrameLongerThanTheLimitIsNeverWrittenAndTextsCountUtf16Units) {
+    Frame f;
+    f.kind = Kind::Reply;
+    f.payload = std::string(sim::wire::kMaxPayload, 'x');
+    EXPECT_EQ(sim::wire::Encode(f).size(), sim::wire::kMaxFrame + 4u);
+    f.payload += 'x';
+    EXPECT_TRUE(sim::wire::Encode(f).empty());
+    const std::wstring wide(3, static_cast<wchar_t>(0x1F600));
+    EXPECT_EQ(sim::wire::Units(wide + L"ab"), 8u);
+    EXPECT_EQ(sim::wire::Cut(wide, 5), wide.substr(0, 2));
+    EXPECT_EQ(sim::wire::Tail(L"ab" + wide, 5), wide.substr(0, 2));
+}
+
 }  // namespace
