@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "machine/server/core.h"
+#include "machine/server/state.h"
 
 extern char** environ;
 
@@ -109,6 +110,8 @@ int Serve(const Options& options) {
 
     HostSpawner spawner;
     Core core(options.folder, spawner, options.mode, options.speed);
+    if (auto line = LoadMachineState(options.folder, core); !line.empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
     for (const auto& [image, host] : options.programs) core.RegisterProgram(image, host);
     std::map<int, ClientId> sockets;  // fd -> client
     if (options.firstClientFd >= 0) {
@@ -178,6 +181,9 @@ int Serve(const Options& options) {
     // A stop ends the programs the server started.
     for (int pid : core.LiveHostProcesses()) kill(pid, SIGKILL);
     for (auto& [fd, pid] : spawner.watched) waitpid(pid, nullptr, 0);
+    // What the machine keeps on disk is saved while the folder is still the server's.
+    if (auto line = SaveMachineState(options.folder, core); !line.empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
     for (auto& [fd, id] : sockets) close(fd);
     unlink(socketPath.c_str());
     close(listener);
