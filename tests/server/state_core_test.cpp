@@ -57,20 +57,21 @@ struct Machine {
         }
         return status;
     }
-    std::optional<std::uint32_t> Op(Kind kind, std::uint16_t op, const Writer& fields) {
-        return Ask(kind, Writer().U16(op).Bytes() + fields.Bytes());
+    template <class Operation>
+    std::optional<std::uint32_t> Op(Kind kind, Operation op, const Writer& fields) {
+        return Ask(kind, Writer().U16(static_cast<std::uint16_t>(op)).Bytes() + fields.Bytes());
     }
     void SetValue(const std::wstring& text) {
         Writer w;
         w.Text(kKey).Text(L"Port").U32(REG_SZ).Blob(std::string(
             reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t)));
-        EXPECT_EQ(Op(Kind::Registry, static_cast<std::uint16_t>(RegistryOp::SetValue), w), 0u);
+        EXPECT_EQ(Op(Kind::Registry, RegistryOp::SetValue, w), 0u);
     }
     // The value SetValue wrote, or "missing".
     std::wstring Value() {
         Writer w;
         w.Text(kKey).Text(L"Port").U32(0).Blob("");
-        EXPECT_EQ(Op(Kind::Registry, static_cast<std::uint16_t>(RegistryOp::GetValue), w), 0u);
+        EXPECT_EQ(Op(Kind::Registry, RegistryOp::GetValue, w), 0u);
         if (body.size() < 9 || body[0] == 0) return L"missing";
         std::wstring text((body.size() - 9) / sizeof(wchar_t), L'\0');
         std::memcpy(text.data(), body.data() + 9, text.size() * sizeof(wchar_t));
@@ -119,18 +120,16 @@ TEST_F(StateCoreTest, TheNextServerGetsTheRegistryServicesPhoneBookDevicesAndCon
     Writer setEntry;
     setEntry.Text(L"").Text(L"Work");
     sim::wire::WriteEntry(setEntry, sim::RasEntryRecord{entry, sizeof entry});
-    ASSERT_EQ(first.Op(Kind::Ras, static_cast<std::uint16_t>(RasOp::SetEntry), setEntry), 0u);
+    ASSERT_EQ(first.Op(Kind::Ras, RasOp::SetEntry, setEntry), 0u);
     Writer plug;
     sim::wire::WriteModemOptions(plug, sim::ModemOptions{});
-    ASSERT_EQ(first.Op(Kind::Devices, static_cast<std::uint16_t>(DevicesOp::PlugModem), plug), 0u);
+    ASSERT_EQ(first.Op(Kind::Devices, DevicesOp::PlugModem, plug), 0u);
     sim::SimModem ids{sim::ModemOptions{}};
-    Writer disable;
-    disable.Text(ids.CdromInstanceId()).U8(0).U8(1);
-    ASSERT_EQ(first.Op(Kind::Devices, static_cast<std::uint16_t>(DevicesOp::SetEnabled), disable),
+    ASSERT_EQ(first.Op(Kind::Devices, DevicesOp::SetEnabled,
+                       Writer().Text(ids.CdromInstanceId()).U8(0).U8(1)),
               0u);
-    Writer problem;
-    problem.Text(ids.UsbInstanceId()).U32(10);
-    ASSERT_EQ(first.Op(Kind::Devices, static_cast<std::uint16_t>(DevicesOp::SetProblem), problem),
+    ASSERT_EQ(first.Op(Kind::Devices, DevicesOp::SetProblem,
+                       Writer().Text(ids.UsbInstanceId()).U32(10)),
               0u);
     ASSERT_EQ(sim::server::SaveMachineState(folder_, first.core), "");
 
@@ -138,16 +137,14 @@ TEST_F(StateCoreTest, TheNextServerGetsTheRegistryServicesPhoneBookDevicesAndCon
     ASSERT_EQ(sim::server::LoadMachineState(folder_, next.core), "");
     EXPECT_EQ(next.core.KeptState(), first.core.KeptState());
     EXPECT_EQ(next.Value(), L"COM7");
-    Writer get;
-    get.Text(L"").Text(L"WORK");
-    ASSERT_EQ(next.Op(Kind::Ras, static_cast<std::uint16_t>(RasOp::GetEntry), get), 0u);
+    ASSERT_EQ(next.Op(Kind::Ras, RasOp::GetEntry, Writer().Text(L"").Text(L"WORK")), 0u);
     sim::RasEntryRecord got;
     sim::wire::Reader entryReader(next.body);
     ASSERT_TRUE(sim::wire::ReadEntry(entryReader, got));
     EXPECT_EQ(std::wstring(got.entry.szLocalPhoneNumber), L"*99#");
     // The devices are installed, not present (the modem is plugged in again or not); a disabled
     // one stays disabled, a problem of the last run is gone.
-    ASSERT_EQ(next.Op(Kind::Devices, static_cast<std::uint16_t>(DevicesOp::Tree), Writer()), 0u);
+    ASSERT_EQ(next.Op(Kind::Devices, DevicesOp::Tree, Writer()), 0u);
     std::vector<sim::DeviceNode> nodes;
     sim::wire::Reader treeReader(next.body);
     ASSERT_TRUE(sim::wire::ReadNodes(treeReader, nodes, nullptr));
