@@ -124,6 +124,11 @@ public:
     Begun BeginDial(DialRecord& record);
 
     static std::wstring Key(const std::wstring& phonebook, const std::wstring& name);
+    // The entries by their Key, as a machine keeps them on disk, and one put back.
+    const std::map<std::wstring, RasEntryRecord>& Entries() const { return entries_; }
+    void RestoreEntry(const std::wstring& key, const RasEntryRecord& record) {
+        entries_[key] = record;
+    }
 
     int dials = 0, hangUps = 0, hangUpCalls = 0;
     // The latest dials, their texts cut to the lengths RAS keeps, taking at most kJournalBytes (a

@@ -25,10 +25,7 @@ public:
 
     DWORD Create(const ServiceConfig& c) override {
         wire::Writer w;
-        w.Text(c.name).Text(c.displayName).U32(c.type).U32(c.startType).U32(c.errorControl);
-        w.Text(c.binaryPath);
-        wire::PutNames(w, c.dependencies);
-        w.Text(c.account);
+        wire::PutConfig(w, c);
         return Ask(wire::Kind::ScCreate, w).status;
     }
     DWORD AddHandle(const std::wstring& name) override {

@@ -97,6 +97,12 @@ public:
     std::vector<int> LiveHostProcesses() const;
     std::uint64_t Now() const;
 
+    // What the machine keeps on disk (machine/server/state.h): its registry, services, phone
+    // book, installed devices and configuration as bytes, and those bytes loaded into a core
+    // that has served no one yet: false, with the reason and nothing changed, when refused.
+    std::string KeptState();
+    bool RestoreKeptState(const std::string& bytes, std::string* why);
+
 private:
     struct Client;
     struct Process;

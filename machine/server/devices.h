@@ -39,6 +39,8 @@ public:
     // The tree's bytes when it differs from what was last taken (every program gets it then).
     std::optional<std::string> TakeChanged();
     std::string TreeBytes();
+    // The tree itself (the installed devices a machine keeps on disk).
+    DeviceTree& Tree() { return tree_; }
 
 private:
     std::uint32_t OnIoControl(const std::wstring& instanceId, wire::Reader& r,

@@ -32,6 +32,8 @@ public:
     // to every program (kEveryProgram).
     static constexpr int kEveryProgram = -1;
     std::vector<std::pair<int, std::string>> TakeNews();
+    // The machine's phone book (what a machine keeps of RAS on disk).
+    RasBook& Book() { return book_; }
 
 private:
     struct Owned {

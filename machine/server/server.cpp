@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "machine/server/core.h"
+#include "machine/server/state.h"
 
 extern char** environ;
 
@@ -100,12 +101,16 @@ std::int64_t SteadyMs() {
 // The server's end, once it was asked to stop or waited in vain for a client: it takes no
 // client any more, the programs it started end, and its clients are let go. The folder is the
 // next server's once the process has exited (and the lock with it).
-void EndServing(Core& core, HostSpawner& spawner, std::map<int, ClientId>& sockets, int listener,
-                const std::string& socketPath) {
-    unlink(socketPath.c_str());
-    close(listener);
+void EndServing(const std::string& folder, Core& core, HostSpawner& spawner,
+                std::map<int, ClientId>& sockets, int listener, const std::string& socketPath) {
+    // A stop ends the programs the server started.
     for (int pid : core.LiveHostProcesses()) kill(pid, SIGKILL);
     for (auto& [fd, pid] : spawner.watched) waitpid(pid, nullptr, 0);
+    // What the machine keeps on disk is saved while the folder is still the server's.
+    if (auto line = SaveMachineState(folder, core); !line.empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
+    unlink(socketPath.c_str());
+    close(listener);
     for (auto& [fd, id] : sockets) close(fd);
     sockets.clear();
 }
@@ -139,6 +144,8 @@ int Serve(const Options& options) {
 
     HostSpawner spawner;
     Core core(options.folder, spawner, options.mode, options.speed);
+    if (auto line = LoadMachineState(options.folder, core); !line.empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
     for (const auto& [image, host] : options.programs) core.RegisterProgram(image, host);
     std::map<int, ClientId> sockets;  // fd -> client
     if (options.firstClientFd >= 0) {
@@ -224,7 +231,7 @@ int Serve(const Options& options) {
     }
     // The last answers (the stop's) go out before the server goes.
     for (auto& [fd, id] : sockets) wire::SendAll(fd, core.TakeOutput(id));
-    EndServing(core, spawner, sockets, listener, socketPath);
+    EndServing(options.folder, core, spawner, sockets, listener, socketPath);
     return 0;
 }
 

@@ -154,12 +154,25 @@ void ServiceDb::Handle(ClientId client, const wire::Frame& f) {
 
 std::uint32_t ServiceDb::Create(wire::Reader& r) {
     ServiceConfig c;
-    if (!r.Text(c.name) || !r.Text(c.displayName) || !r.U32(c.type) || !r.U32(c.startType) ||
-        !r.U32(c.errorControl) || !r.Text(c.binaryPath) || !wire::GetNames(r, c.dependencies) ||
-        !r.Text(c.account) || !r.AtEnd())
-        return ERROR_INVALID_PARAMETER;
+    if (!wire::GetConfig(r, c) || !r.AtEnd()) return ERROR_INVALID_PARAMETER;
+    return Install(c);
+}
+
+DWORD ServiceDb::Refusal(const ServiceConfig& c) {
     if (DWORD e = CheckNewService(c)) return e;
     if (c.startType > SERVICE_DISABLED || c.errorControl > 3) return ERROR_INVALID_PARAMETER;
+    return 0;
+}
+
+std::vector<ServiceConfig> ServiceDb::Configs() const {
+    std::vector<ServiceConfig> out;
+    for (const auto& [key, s] : services_)
+        if (!s.info.markedForDelete) out.push_back(s.info.config);
+    return out;
+}
+
+DWORD ServiceDb::Install(ServiceConfig c) {
+    if (DWORD e = Refusal(c)) return e;
     if (Service* s = Find(c.name))
         return s->info.markedForDelete ? ERROR_SERVICE_MARKED_FOR_DELETE : ERROR_SERVICE_EXISTS;
     Service s;
@@ -202,9 +215,13 @@ std::uint32_t ServiceDb::ChangeConfig(wire::Reader& r) {
     Service* s = Find(name);
     if (!s) return ERROR_SERVICE_DOES_NOT_EXIST;
     if (s->info.markedForDelete) return ERROR_SERVICE_MARKED_FOR_DELETE;
-    ApplyConfigChange(s->info.config, type, startType, errorControl,
+    // A configuration no new service could have is refused, and the service keeps its own.
+    ServiceConfig changed = s->info.config;
+    ApplyConfigChange(changed, type, startType, errorControl,
                       hasBinary ? binaryPath.c_str() : nullptr,
                       hasDisplay ? displayName.c_str() : nullptr, hasDeps ? &deps : nullptr);
+    if (DWORD e = Refusal(changed)) return e;
+    s->info.config = std::move(changed);
     return 0;
 }
 

@@ -57,6 +57,13 @@ public:
     // Whether the client waits for an answer of the services.
     bool Waiting(ClientId client) const;
 
+    // What a machine keeps of the database on disk: the services' configurations (one marked for
+    // deletion is gone by then). Install adds a stopped service as CreateServiceW does (0, or
+    // its error); Refusal is the error any database gives the configuration (0: none).
+    std::vector<ServiceConfig> Configs() const;
+    DWORD Install(ServiceConfig config);
+    static DWORD Refusal(const ServiceConfig& config);
+
 private:
     struct Service {
         ServiceInfo info;

@@ -218,6 +218,14 @@ TEST_F(ServiceCoreTest, MalformedServiceRequestsFailAloneAndTheServerServesOn) {
              .U32(0xFFFFFFFF)
              .Bytes(),
          ERROR_INVALID_PARAMETER},
+        {"change to a start type past disabled", Kind::ScChangeConfig,
+         Writer().Text(kName).U32(SERVICE_NO_CHANGE).U32(9).U32(SERVICE_NO_CHANGE).U8(0).Text(L"")
+             .U8(0).Text(L"").U8(0).U32(0).Bytes(),
+         ERROR_INVALID_PARAMETER},
+        {"change to no program", Kind::ScChangeConfig,
+         Writer().Text(kName).U32(SERVICE_NO_CHANGE).U32(SERVICE_NO_CHANGE)
+             .U32(SERVICE_NO_CHANGE).U8(1).Text(L"").U8(0).Text(L"").U8(0).U32(0).Bytes(),
+         ERROR_INVALID_PARAMETER},
         {"status for no launch", Kind::ScSetStatus, Status(0x1234, SERVICE_RUNNING, 0).Bytes(),
          ERROR_INVALID_HANDLE},
         {"connect from no service process", Kind::ScConnect, Writer().Text(kName).Bytes(),
@@ -244,6 +252,9 @@ TEST_F(ServiceCoreTest, MalformedServiceRequestsFailAloneAndTheServerServesOn) {
     }
     EXPECT_EQ(Request(client, Kind::Ping, Writer()), 0u);
     EXPECT_EQ(Query().dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
+    // The refused changes left the service as it was: it starts its program.
+    EXPECT_EQ(Request(client, Kind::ScStart, Writer().Text(kName)), std::nullopt);
+    ASSERT_EQ(spawner_.specs.size(), 1u);
 }
 
 }  // namespace
