@@ -502,3 +502,15 @@ BOOL GetCommState(HANDLE file, LPDCB dcb);
 // data bits or 2 stop bits with 5, or equal XON and XOFF characters while XON/XOFF is on.
 BOOL SetCommState(HANDLE file, LPDCB dcb);
 BOOL SetCommTimeouts(HANDLE file, LPCOMMTIMEOUTS timeouts);
+
+// Communication events (SetCommMask, WaitCommEvent).
+#define EV_RXCHAR 0x0001
+
+// The events WaitCommEvent waits for; events that came before are forgotten, and a wait in
+// progress returns TRUE at once with no event.
+BOOL SetCommMask(HANDLE file, DWORD mask);
+// Waits without a time limit until one of the mask's events comes (EV_RXCHAR: bytes arrived since
+// the mask was set or the last wait returned), then stores it in *events. Fails with
+// ERROR_INVALID_PARAMETER while the mask is 0 or with an OVERLAPPED structure (overlapped I/O is
+// not simulated), with ERROR_GEN_FAILURE once the device is gone, also while it waits.
+BOOL WaitCommEvent(HANDLE file, LPDWORD events, LPOVERLAPPED overlapped);

@@ -103,6 +103,8 @@ DWORD SerialPort::Acquire() {
     }
     std::lock_guard<std::mutex> k(Kernel::Get().Mutex());
     inbound_.clear();  // an opener reads only what came while it had the port
+    mask_ = 0;
+    events_ = 0;
     return 0;
 }
 
@@ -128,8 +130,28 @@ bool SerialPort::DeviceSend(const std::uint8_t* data, std::size_t n) {
     std::lock_guard<std::mutex> k(kernel.Mutex());
     inbound_.insert(inbound_.end(), data, data + n);
     lastArrival_ = kernel.NowLocked();
-    arrived_.BumpLocked();
+    if (n > 0) events_ |= mask_ & EV_RXCHAR;
+    if (!holdWakeups_) arrived_.BumpLocked();
     return true;
+}
+
+void SerialPort::HoldWakeups(bool hold) {
+    std::lock_guard<std::mutex> k(Kernel::Get().Mutex());
+    holdWakeups_ = hold;
+    if (!hold) arrived_.BumpLocked();
+}
+
+void SerialPort::SetMaskLocked(DWORD mask) {
+    mask_ = mask;
+    events_ = 0;
+    ++maskChanges_;
+    arrived_.BumpLocked();
+}
+
+DWORD SerialPort::TakeEventsLocked() {
+    const DWORD events = events_ & mask_;
+    events_ = 0;
+    return events;
 }
 
 void SerialPort::WakeReaders() {
@@ -269,6 +291,23 @@ DWORD WriteSerialPort(SerialHandle& handle, const void* buffer, DWORD count, DWO
     return 0;
 }
 
+namespace {
+
+// Waits (kernel lock held in lk; self taken before it) until bytes arrive at the port, its readers
+// are woken or the deadline passes; false when the thread is being terminated.
+bool WaitForArrival(std::unique_lock<std::mutex>& lk, ThreadRec& self, SerialPort& port,
+                    std::uint64_t deadline) {
+    ChangeCounter& arrived = port.ArrivedLocked();
+    const WaitItem items[] = {{&arrived, arrived.Count()}};
+    const WaitResult r = Kernel::Get().Wait(lk, self, items, false, 0, deadline);
+    if (r.outcome != WaitOutcome::Terminated) return true;
+    lk.unlock();
+    ThrowIfTerminating();
+    return false;
+}
+
+}  // namespace
+
 DWORD ReadSerialPort(SerialHandle& handle, void* buffer, DWORD count, DWORD* read,
                      bool withOverlapped) {
     if (read) *read = 0;
@@ -310,14 +349,31 @@ DWORD ReadSerialPort(SerialHandle& handle, void* buffer, DWORD count, DWORD* rea
         if (interval && got > 0)
             deadline = std::min(deadline, handle.port->LastArrivalLocked() + t.ReadIntervalTimeout);
         if (deadline != kForever && kernel.NowLocked() >= deadline) return 0;
-        ChangeCounter& arrived = handle.port->ArrivedLocked();
-        const WaitItem items[] = {{&arrived, arrived.Count()}};
-        const WaitResult r = kernel.Wait(lk, self, items, false, 0, deadline);
-        if (r.outcome == WaitOutcome::Terminated) {
-            lk.unlock();
-            ThrowIfTerminating();
-            return ERROR_GEN_FAILURE;
+        if (!WaitForArrival(lk, self, *handle.port, deadline)) return ERROR_GEN_FAILURE;
+    }
+}
+
+DWORD WaitSerialEvent(SerialHandle& handle, DWORD* events, bool withOverlapped) {
+    if (events) *events = 0;
+    if (withOverlapped) return ERROR_INVALID_PARAMETER;  // overlapped I/O is not simulated
+    auto& kernel = Kernel::Get();
+    ThreadRec& self = CurrentThread();
+    std::uint64_t changes = 0;
+    {
+        std::lock_guard<std::mutex> k(kernel.Mutex());
+        if (handle.port->MaskLocked() == 0) return ERROR_INVALID_PARAMETER;
+        changes = handle.port->MaskChangesLocked();
+    }
+    for (;;) {
+        // The device is asked outside the kernel lock (the device tree has its own).
+        if (!handle.Present()) return ERROR_GEN_FAILURE;
+        std::unique_lock<std::mutex> lk(kernel.Mutex());
+        if (handle.port->MaskChangesLocked() != changes) return 0;
+        if (const DWORD came = handle.port->TakeEventsLocked()) {
+            if (events) *events = came;
+            return 0;
         }
+        if (!WaitForArrival(lk, self, *handle.port, kForever)) return ERROR_GEN_FAILURE;
     }
 }
 

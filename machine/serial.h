@@ -51,6 +51,9 @@ public:
     // The settings the port reports before anyone sets them.
     void SetInitialState(const DCB& dcb);
     void ClearWritten();
+    // While held, arriving bytes wake no read or event wait that is waiting (as when the system
+    // is slow to run the reading thread); a read that starts takes them. Releasing wakes them.
+    void HoldWakeups(bool hold);
 
     // ---- The device side ----
     using DeviceSink = std::function<void(const std::uint8_t* data, std::size_t n)>;
@@ -73,6 +76,13 @@ public:
     // Bumped (kernel lock held) when bytes arrive or the readers are woken.
     ChangeCounter& ArrivedLocked() { return arrived_; }
     std::uint64_t LastArrivalLocked() const { return lastArrival_; }
+    // SetCommMask (kernel lock held): forgets the events that came and ends the waits.
+    void SetMaskLocked(DWORD mask);
+    DWORD MaskLocked() const { return mask_; }
+    // Bumped by every SetMaskLocked.
+    std::uint64_t MaskChangesLocked() const { return maskChanges_; }
+    // The events of the mask that came since the last take, cleared.
+    DWORD TakeEventsLocked();
 
 private:
     std::wstring name_;
@@ -88,6 +98,10 @@ private:
     std::deque<std::uint8_t> inbound_;
     std::uint64_t lastArrival_ = 0;
     ChangeCounter arrived_;
+    bool holdWakeups_ = false;
+    DWORD mask_ = 0;    // SetCommMask's events
+    DWORD events_ = 0;  // of those, the ones that came and were not waited for yet
+    std::uint64_t maskChanges_ = 0;
 };
 
 class SerialPortTable {
@@ -140,5 +154,9 @@ DWORD WriteSerialPort(SerialHandle& handle, const void* buffer, DWORD count, DWO
 // for a read that was waiting).
 DWORD ReadSerialPort(SerialHandle& handle, void* buffer, DWORD count, DWORD* read,
                      bool withOverlapped);
+// WaitCommEvent on a port handle: 0 and the events that came, or 0 and none when the mask changed
+// while it waited, or the error (ERROR_INVALID_PARAMETER while the mask is 0, ERROR_GEN_FAILURE
+// once the device is gone).
+DWORD WaitSerialEvent(SerialHandle& handle, DWORD* events, bool withOverlapped);
 
 }  // namespace sim

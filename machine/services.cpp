@@ -573,19 +573,30 @@ HDEVNOTIFY ServiceManager::RegisterNotification(SERVICE_STATUS_HANDLE handle, co
         *error = e;
         return nullptr;
     }
-    std::lock_guard<WatchedMutex> lk(mu_);
-    Record* r = FindByStatusHandleLocked(reinterpret_cast<ULONG_PTR>(handle));
-    if (!r) {
-        *error = ERROR_INVALID_HANDLE;
-        return nullptr;
-    }
-    ULONG_PTR id = nextHandle_ += 4;
+    ULONG_PTR id = 0;
     DeviceNotification n;
-    n.service = r->info.config.name;
-    n.classGuid = classGuid;
-    n.allClasses = allClasses;
-    notifications_[id] = n;
+    std::function<void(const DeviceNotification&)> hook;
+    {
+        std::lock_guard<WatchedMutex> lk(mu_);
+        Record* r = FindByStatusHandleLocked(reinterpret_cast<ULONG_PTR>(handle));
+        if (!r) {
+            *error = ERROR_INVALID_HANDLE;
+            return nullptr;
+        }
+        id = nextHandle_ += 4;
+        n.service = r->info.config.name;
+        n.classGuid = classGuid;
+        n.allClasses = allClasses;
+        notifications_[id] = n;
+        hook = registeredHook_;
+    }
+    if (hook) hook(n);
     return reinterpret_cast<HDEVNOTIFY>(id);
+}
+
+void ServiceManager::OnNotificationRegistered(std::function<void(const DeviceNotification&)> hook) {
+    std::lock_guard<WatchedMutex> lk(mu_);
+    registeredHook_ = std::move(hook);
 }
 
 bool ServiceManager::UnregisterNotification(HDEVNOTIFY notification) {

@@ -134,6 +134,9 @@ public:
     // Waits on the machine clock until the service's dispatcher has handled every queued control.
     bool WaitIdle(const std::wstring& name, DWORD timeoutMs);
     std::vector<DeviceNotification> Notifications();
+    // Called on the registering thread right after each device notification is registered,
+    // before RegisterDeviceNotificationW returns (empty: nothing).
+    void OnNotificationRegistered(std::function<void(const DeviceNotification&)> hook);
 
     // ---- For the platform layer ----
     DWORD Create(const ServiceConfig& config);  // 0 or an error
@@ -200,6 +203,7 @@ private:
     WatchedMutex mu_;
     std::map<std::wstring, Record> records_;  // key: lower-case name
     std::map<ULONG_PTR, DeviceNotification> notifications_;
+    std::function<void(const DeviceNotification&)> registeredHook_;
     ULONG_PTR nextHandle_ = 0x7000;
     std::unique_ptr<ServicesRemote> remote_;
 };

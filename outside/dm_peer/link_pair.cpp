@@ -30,6 +30,8 @@ public:
         m_state->receiver = receiver;
         return m_state->up;
     }
+    // The pair hands the device's bytes over as they are sent: none wait.
+    void TakeInWaiting() override {}
     bool Send(const std::uint8_t* data, std::size_t n) override {
         LinkPair::DeviceSink sink;
         {

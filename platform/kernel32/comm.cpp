@@ -60,3 +60,24 @@ BOOL SetCommTimeouts(HANDLE file, LPCOMMTIMEOUTS timeouts) {
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
+
+BOOL SetCommMask(HANDLE file, DWORD mask) {
+    API_TRACE(Devices, SetCommMask, file, mask);
+    auto port = PortOf(file);
+    if (!port) return FALSE;
+    {
+        std::lock_guard<std::mutex> k(sim::Kernel::Get().Mutex());
+        port->port->SetMaskLocked(mask);
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL WaitCommEvent(HANDLE file, LPDWORD events, LPOVERLAPPED overlapped) {
+    API_TRACE(Devices, WaitCommEvent, file, events, overlapped);
+    auto port = PortOf(file);
+    if (!port) return FALSE;
+    if (DWORD e = sim::WaitSerialEvent(*port, events, overlapped != nullptr)) return Fail(FALSE, e);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}

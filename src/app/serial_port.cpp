@@ -117,6 +117,17 @@ DWORD CSerialPort::Read(void* buffer, DWORD count) {
     return read;
 }
 
+void CSerialPort::SetMask(DWORD mask) {
+    if (!SetCommMask(m_port, mask)) throw CSerialException(GetLastError());
+}
+
+DWORD CSerialPort::WaitEvent() {
+    if (m_port == INVALID_HANDLE_VALUE || m_overlapped) throw CSerialException(ERROR_READ_FAULT);
+    DWORD events = 0;
+    if (!WaitCommEvent(m_port, &events, nullptr)) throw CSerialException(GetLastError());
+    return events;
+}
+
 void CSerialPort::Close() {
     if (m_port != INVALID_HANDLE_VALUE) CloseHandle(m_port);
     m_port = INVALID_HANDLE_VALUE;

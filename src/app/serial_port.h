@@ -56,6 +56,13 @@ public:
     // Reads what comes within the port's read time-outs (0 bytes when nothing came) on a port
     // opened without overlapped I/O; error 30 (ERROR_READ_FAULT) on a closed or overlapped port.
     DWORD Read(void* buffer, DWORD count);
+    // The communication events WaitEvent waits for (EV_RXCHAR: bytes arrived); a wait in progress
+    // on another thread returns with none.
+    void SetMask(DWORD mask);
+    // Waits for one of the mask's events on a port opened without overlapped I/O and returns
+    // them (0 when the mask changed meanwhile); error 30 (ERROR_READ_FAULT) on a closed or
+    // overlapped port.
+    DWORD WaitEvent();
     void Close();
     bool IsOpen() const { return m_port != INVALID_HANDLE_VALUE; }
 

@@ -340,6 +340,11 @@ void DMEngine::Execute(DMCmdHolder* holder) {
     std::vector<std::uint8_t> frame =
         EncodeDMFrame(DMFrameKind::Request, 0, request.Data(), request.Size());
     if (frame.empty()) throw std::length_error("request too large for one frame");
+    // What already waits at the link is taken in now, dated before this request: a reply the
+    // device repeated cannot pass for this command's answer because the link was slow to hand
+    // it over. (Outside the engine lock: a link that fails here reports its state, which takes
+    // that lock.)
+    m_link->TakeInWaiting();
     {
         CAutoLock guard(m_lock);
         if (m_stopping.load() || command->IsCompleted()) {

@@ -4,8 +4,11 @@
 // A command's road: SubmitCommand queues it; the worker takes the queue in arrival order, skips
 // a command that completed while queued (time-outs run from submission), makes it the current
 // command under the engine lock with a reference of its own, sends it as one request frame and
-// waits for the command's event. The reader decodes the device's frames: a reply whose first
-// byte is the current command's code goes to its HandleResponse under the engine lock; a
+// waits for the command's event. Before the request goes out, everything already waiting at the
+// link is taken in; bytes are dated by how many requests had gone out when they reached the
+// link, and a reply whose bytes all came before the current request went out never answers it
+// (a reply the device repeats is noise). The reader decodes the device's frames: a reply whose
+// first byte is the current command's code goes to its HandleResponse under the engine lock; a
 // not-supported frame that echoes the current request's header completes it with code 6; a
 // report is offered to every parser whose table lists its id, and each notification built goes
 // to that parser's delivery thread.

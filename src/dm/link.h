@@ -38,6 +38,10 @@ public:
     // Starts delivering to `receiver`; true when the link is up now. The receiver stays in use
     // until Close returns.
     virtual bool Open(IDMLinkReceiver* receiver) = 0;
+    // Hands the receiver, before it returns, every byte that reached the link before the call.
+    // The engine calls it before each request: nothing that came before a request went out can
+    // then pass for its answer. A failure takes the link down as in Send.
+    virtual void TakeInWaiting() = 0;
     // Sends bytes; false when the link is down (nothing is sent then).
     virtual bool Send(const std::uint8_t* data, std::size_t n) = 0;
     // Stops delivering; after it returns the receiver is never called again. Closing twice is

@@ -1,5 +1,6 @@
 #include "dm/serial_link.h"
 
+#include <optional>
 #include <utility>
 
 #include "support/auto_lock.h"
@@ -7,6 +8,7 @@
 DMSerialLink::DMSerialLink(std::wstring portName)
     : m_portName(std::move(portName)), m_reader(*this) {
     InitializeCriticalSection(&m_sendLock);
+    InitializeCriticalSection(&m_intakeLock);
 }
 
 DMSerialLink::~DMSerialLink() {
@@ -14,6 +16,7 @@ DMSerialLink::~DMSerialLink() {
         Close();
     } catch (const CSerialException&) {
     }
+    DeleteCriticalSection(&m_intakeLock);
     DeleteCriticalSection(&m_sendLock);
 }
 
@@ -22,19 +25,44 @@ bool DMSerialLink::Open(IDMLinkReceiver* receiver) {
     try {
         m_port.Open(SerialPortPath(m_portName), 115200, CSerialPort::NoParity, 8,
                     CSerialPort::OneStopBit, CSerialPort::NoFlowControl, false);
-        // A read returns at once with what is there, else with the first bytes to come, else
-        // empty after kPollMs.
+        // A read returns at once with what is there; the reading thread waits for arrivals.
         COMMTIMEOUTS timeouts{};
         timeouts.ReadIntervalTimeout = MAXDWORD;
-        timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-        timeouts.ReadTotalTimeoutConstant = kPollMs;
         timeouts.WriteTotalTimeoutConstant = kWriteTimeoutMs;
         m_port.SetTimeouts(timeouts);
+        m_port.SetMask(EV_RXCHAR);
     } catch (const CSerialException&) {
         m_port.Close();
         return false;
     }
     return m_reader.Start();
+}
+
+bool DMSerialLink::TakeIn() {
+    std::optional<CSerialException> failure;
+    {
+        CAutoLock guard(m_intakeLock);
+        if (m_closing.load() || m_failed.load()) return false;
+        std::uint8_t buffer[4096];
+        for (;;) {
+            DWORD n = 0;
+            try {
+                n = m_port.Read(buffer, sizeof buffer);
+            } catch (const CSerialException& e) {
+                failure = e;
+                break;
+            }
+            if (n > 0) m_receiver->OnLinkBytes(buffer, n);
+            if (n < sizeof buffer) break;
+        }
+    }
+    if (!failure) return true;
+    Fail(*failure);
+    return false;
+}
+
+void DMSerialLink::TakeInWaiting() {
+    TakeIn();
 }
 
 bool DMSerialLink::Send(const std::uint8_t* data, std::size_t n) {
@@ -55,16 +83,15 @@ bool DMSerialLink::Send(const std::uint8_t* data, std::size_t n) {
 }
 
 void DMSerialLink::ReadLoop() {
-    std::uint8_t buffer[4096];
-    while (!m_closing.load()) {
-        DWORD n = 0;
+    // What came before the first wait is taken in first.
+    while (TakeIn()) {
         try {
-            n = m_port.Read(buffer, sizeof buffer);
+            m_port.WaitEvent();
         } catch (const CSerialException& e) {
-            Fail(e);
+            // Close empties the mask, which ends a wait that begins afterwards: no failure.
+            if (!m_closing.load()) Fail(e);
             return;
         }
-        if (n > 0) m_receiver->OnLinkBytes(buffer, n);
     }
 }
 
@@ -80,9 +107,15 @@ void DMSerialLink::Fail(const CSerialException& e) {
 
 void DMSerialLink::Close() {
     m_closing.store(true);
+    // Ends the reader's wait; a port that has failed ends it itself.
+    try {
+        if (m_port.IsOpen()) m_port.SetMask(0);
+    } catch (const CSerialException&) {
+    }
     if (m_reader.Handle() != nullptr) m_reader.Wait(INFINITE);
     {
-        CAutoLock guard(m_sendLock);
+        CAutoLock sending(m_sendLock);
+        CAutoLock intake(m_intakeLock);
         m_port.Close();
     }
     if (m_failed.load() && m_failure != nullptr) {

@@ -20,6 +20,9 @@ HANDLE g_worker = nullptr;
 // Written by the worker at its start, taken away by the dispatcher thread on a stop.
 std::atomic<HDEVNOTIFY> g_cdromNotification{nullptr};
 std::atomic<HDEVNOTIFY> g_modemNotification{nullptr};
+// Set by a stop control: once the worker has ended, what it registered goes too (a stop that came
+// while the worker was registering found a handle not kept yet).
+std::atomic<bool> g_stopControl{false};
 // Set while an arrival is handled; tested and set in one step.
 std::atomic<bool> g_busy{false};
 // Set once a fatal error is being reported: a failure met while reporting it (for instance
@@ -45,6 +48,11 @@ void UnregisterNotification(std::atomic<HDEVNOTIFY>& notification) {
     if (handle != nullptr) UnregisterDeviceNotification(handle);
 }
 
+void UnregisterNotifications() {
+    UnregisterNotification(g_cdromNotification);
+    UnregisterNotification(g_modemNotification);
+}
+
 // Waits for the worker, reporting a pending stop after every second it still runs. Returns the
 // last wait's result.
 DWORD WaitForWorker() {
@@ -67,6 +75,7 @@ void CloseServiceHandles() {
 
 void ServiceMain(DWORD argc, LPWSTR* argv) {
     g_fatalError.store(false);
+    g_stopControl.store(false);
     g_busy.store(false);
     g_serviceName = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : L"";
     g_statusHandle =
@@ -107,6 +116,7 @@ void ServiceMain(DWORD argc, LPWSTR* argv) {
         CloseServiceHandles();
         return;
     }
+    if (g_stopControl.load()) UnregisterNotifications();
     bool closed = CloseHandle(g_stopEvent) != FALSE;
     g_stopEvent = nullptr;
     if (!closed) ReportApiError(L"CloseHandle");
@@ -122,8 +132,8 @@ DWORD ServiceCtrlHandler(DWORD control, DWORD eventType, LPVOID eventData, LPVOI
     DWORD state = SERVICE_RUNNING;
     switch (control) {
         case SERVICE_CONTROL_STOP:
-            UnregisterNotification(g_cdromNotification);
-            UnregisterNotification(g_modemNotification);
+            g_stopControl.store(true);
+            UnregisterNotifications();
             state = SERVICE_STOP_PENDING;
             break;
         case SERVICE_CONTROL_SHUTDOWN:
@@ -172,8 +182,7 @@ void ReportApiError(const wchar_t* apiName) {
     if (g_stopEvent != nullptr) SetEvent(g_stopEvent);
     if (g_worker != nullptr) WaitForWorker();
     // The worker has ended: what it registered goes with the service, whatever ended it.
-    UnregisterNotification(g_cdromNotification);
-    UnregisterNotification(g_modemNotification);
+    UnregisterNotifications();
     if (g_statusHandle != nullptr) SetTheServiceStatus(SERVICE_STOPPED, GetLastError(), 0, 0);
 }
 

@@ -1,9 +1,11 @@
-// A command service over the simulated modem, in both packet byte orders, on virtual time.
+// A command service over the simulated modem, on either link, in both packet byte orders, on
+// virtual time.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +13,7 @@
 #include "common/sim_fixture.h"
 #include "dm/dm_service.h"
 #include "dm_peer/dm_peer.h"
+#include "machine/modem.h"
 
 namespace dmtest {
 
@@ -72,11 +75,16 @@ struct Outcome {
     QueryFields fields;
 };
 
-class EngineTest : public SimTest, public ::testing::WithParamInterface<bool> {
+// The service over the simulated modem: on the in-process link pair, or over the modem's
+// diagnostics COM port with the modem plugged in and the command device behind the port.
+class EngineFixture : public SimTest {
 protected:
+    virtual bool BigEndian() const = 0;
+    virtual bool OverPort() const { return false; }
+
     void SetUp() override {
         SimTest::SetUp();
-        peer = std::make_unique<dmpeer::Peer>(GetParam());
+        peer = std::make_unique<dmpeer::Peer>(BigEndian());
         // Each answer carries the number of the request it answers, in a typed and a raw field.
         for (dmpeer::CommandKey key : {Query::Key(), OtherQuery::Key()})
             peer->SetHandler(key, [this](DMPacket&, DMPacket& body) {
@@ -87,6 +95,7 @@ protected:
             });
         peer->SetHandler(ThrowingReplyCmd::Key(),
                          [](DMPacket&, DMPacket&) { return std::uint8_t{0}; });
+        if (OverPort()) PlugModem();
     }
     void TearDown() override {
         service.reset();
@@ -94,11 +103,22 @@ protected:
     }
     virtual DMEngineConfig Config() {
         DMEngineConfig c;
-        c.bigEndian = GetParam();
+        c.bigEndian = BigEndian();
         return c;
     }
+    // The modem in modem mode, the command device behind its diagnostics port.
+    void PlugModem() {
+        const std::filesystem::path drivers = std::filesystem::path(MODEM_SOURCE_DIR) / "assets";
+        ASSERT_GT(M().CopyFromHost(drivers / "Driver", L"C:\\Program Files\\Driver\\"), 0);
+        modem = sim::SimModem::Plug({.startInModemMode = true});
+        port = FindDMPortName();
+        peer->AttachToPort(port);
+    }
     void StartService(std::unique_ptr<CLog> log = nullptr) {
-        service = std::make_unique<CDMService>(peer->HostLink(), std::move(log), Config());
+        if (OverPort())
+            service = std::make_unique<CDMService>(port, std::move(log), Config());
+        else
+            service = std::make_unique<CDMService>(peer->HostLink(), std::move(log), Config());
     }
     // Destroys the service when it goes: declared after a test's own parsers and sinks, it stops
     // the engine's threads before those go.
@@ -126,10 +146,40 @@ protected:
     std::unique_ptr<dmpeer::Peer> peer;
     std::unique_ptr<CDMService> service;
     std::atomic<int> answered{0};
+    std::shared_ptr<sim::SimModem> modem;  // over the port only
+    std::wstring port;
+};
+
+// In either packet byte order, on the in-process link pair.
+class EngineTest : public EngineFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    bool BigEndian() const override { return GetParam(); }
+};
+
+struct LinkAndOrder {
+    bool overPort;
+    bool bigEndian;
+};
+
+// Over either link, in either packet byte order.
+class EngineLinkTest : public EngineFixture, public ::testing::WithParamInterface<LinkAndOrder> {
+protected:
+    bool BigEndian() const override { return GetParam().bigEndian; }
+    bool OverPort() const override { return GetParam().overPort; }
 };
 
 inline std::string OrderName(const ::testing::TestParamInfo<bool>& info) {
     return info.param ? "BigEndian" : "LittleEndian";
+}
+
+inline std::string LinkAndOrderName(const ::testing::TestParamInfo<LinkAndOrder>& info) {
+    return std::string(info.param.overPort ? "Port" : "InProcess") +
+           (info.param.bigEndian ? "BigEndian" : "LittleEndian");
+}
+
+inline auto EveryLinkAndOrder() {
+    return ::testing::Values(LinkAndOrder{false, false}, LinkAndOrder{false, true},
+                             LinkAndOrder{true, false}, LinkAndOrder{true, true});
 }
 
 }  // namespace dmtest

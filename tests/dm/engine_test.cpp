@@ -1,5 +1,6 @@
-// The command engine against the simulated modem, in both packet byte orders: answers, time-outs,
-// late and unreadable replies, not-supported answers, the queue, shutdown and reports.
+// The command engine against the simulated modem, on the in-process link and over the modem's
+// diagnostics port, in both packet byte orders: answers, time-outs, late and unreadable replies,
+// not-supported answers, the queue, shutdown and reports.
 #include <mutex>
 #include <vector>
 
@@ -14,8 +15,9 @@ using dmpeer::Bytes;
 using dmpeer::Script;
 
 INSTANTIATE_TEST_SUITE_P(ByteOrder, EngineTest, ::testing::Values(false, true), OrderName);
+INSTANTIATE_TEST_SUITE_P(LinkAndOrder, EngineLinkTest, EveryLinkAndOrder(), LinkAndOrderName);
 
-TEST_P(EngineTest, AnswerReachesTheCallerWithTypedAndRawFieldsInEitherOrder) {
+TEST_P(EngineLinkTest, AnswerReachesTheCallerWithTypedAndRawFieldsInEitherOrder) {
     StartService();
     Outcome o = Run(1000);
     EXPECT_EQ(o.code, kCmdSucceeded);
@@ -23,7 +25,7 @@ TEST_P(EngineTest, AnswerReachesTheCallerWithTypedAndRawFieldsInEitherOrder) {
     // both; either way the caller reads the number of the request.
     EXPECT_EQ(o.fields, (QueryFields{1, 1}));
     ASSERT_EQ(peer->Requests().size(), 1u);
-    const Bytes sub = GetParam() ? Bytes{0x01, 0x33} : Bytes{0x33, 0x01};
+    const Bytes sub = BigEndian() ? Bytes{0x01, 0x33} : Bytes{0x33, 0x01};
     EXPECT_EQ(peer->Requests()[0], (Bytes{0x4B, kCategoryDevice, sub[0], sub[1]}));
 }
 
@@ -42,7 +44,7 @@ TEST_P(EngineTest, SubmitWithTheLinkDownCancelsAtOnceAndQueuesNothing) {
     EXPECT_EQ(Run(1000).code, kCmdSucceeded);
 }
 
-TEST_P(EngineTest, ReplyAroundTheTimeOutGivesCodeAndFieldsThatAgree) {
+TEST_P(EngineLinkTest, ReplyAroundTheTimeOutGivesCodeAndFieldsThatAgree) {
     StartService();
     for (DWORD delay : {999u, 1000u, 1001u}) {
         SCOPED_TRACE(delay);
@@ -64,7 +66,7 @@ TEST_P(EngineTest, ReplyAroundTheTimeOutGivesCodeAndFieldsThatAgree) {
     }
 }
 
-TEST_P(EngineTest, LateReplyAfterATimeOutNeverAnswersTheNextCommandWithTheSameHeader) {
+TEST_P(EngineLinkTest, LateReplyAfterATimeOutNeverAnswersTheNextCommandWithTheSameHeader) {
     StartService();
     peer->PushScript(Query::Key(), Script{.delayMs = 1500});
     Outcome first = Run(1000);
@@ -76,7 +78,7 @@ TEST_P(EngineTest, LateReplyAfterATimeOutNeverAnswersTheNextCommandWithTheSameHe
     EXPECT_EQ(Engine().DiscardedLateReplies(), 1u);
 }
 
-TEST_P(EngineTest, LateReplyThatNeverComesCostsOneExtraTimeOut) {
+TEST_P(EngineLinkTest, LateReplyThatNeverComesCostsOneExtraTimeOut) {
     StartService();
     peer->PushScript(Query::Key(), Script{.drop = true});
     EXPECT_EQ(Run(1000).code, kCmdTimedOut);
@@ -86,7 +88,7 @@ TEST_P(EngineTest, LateReplyThatNeverComesCostsOneExtraTimeOut) {
     EXPECT_EQ(third.fields, (QueryFields{2, 2}));  // the device's second answer, its own
 }
 
-TEST_P(EngineTest, CommandThatExpiredInTheQueueIsNeverSent) {
+TEST_P(EngineLinkTest, CommandThatExpiredInTheQueueIsNeverSent) {
     StartService();
     peer->PushScript(OtherQuery::Key(), Script{.delayMs = 5000});
     Outcome slow;
@@ -107,7 +109,7 @@ TEST_P(EngineTest, CommandThatExpiredInTheQueueIsNeverSent) {
     EXPECT_EQ(peer->RequestCount(Query::Key()), 1u);  // the expired one was skipped
 }
 
-TEST_P(EngineTest, NotSupportedAnswerGivesCode6AndStatus4) {
+TEST_P(EngineLinkTest, NotSupportedAnswerGivesCode6AndStatus4) {
     StartService();
     peer->PushScript(Query::Key(), Script{.notSupported = true});
     struct Case {
@@ -124,7 +126,7 @@ TEST_P(EngineTest, NotSupportedAnswerGivesCode6AndStatus4) {
     EXPECT_EQ(Run(1000).code, kCmdSucceeded);
 }
 
-TEST_P(EngineTest, ScriptedStatusByteReachesTheCallerAsItsCode) {
+TEST_P(EngineLinkTest, ScriptedStatusByteReachesTheCallerAsItsCode) {
     StartService();
     struct Case {
         std::uint8_t status;
@@ -137,7 +139,7 @@ TEST_P(EngineTest, ScriptedStatusByteReachesTheCallerAsItsCode) {
     }
 }
 
-TEST_P(EngineTest, UnreadableRepliesCostOnlyTheirOwnCommand) {
+TEST_P(EngineLinkTest, UnreadableRepliesCostOnlyTheirOwnCommand) {
     StartService();
     peer->PushScript(Query::Key(), Script{.truncateTo = 6});  // status byte, half a field
     struct Case {
@@ -159,7 +161,7 @@ TEST_P(EngineTest, UnreadableRepliesCostOnlyTheirOwnCommand) {
     EXPECT_EQ(Engine().DiscardedLateReplies(), 0u);
 }
 
-TEST_P(EngineTest, SerialisationFailureCancelsOnlyThatCommand) {
+TEST_P(EngineLinkTest, SerialisationFailureCancelsOnlyThatCommand) {
     StartService();
     const DWORD start = GetTickCount();
     EXPECT_EQ(Run<UnwritableCmd>(5000).code, kCmdCancelled);
@@ -258,7 +260,7 @@ private:
     std::vector<ReportTableEntry> m_table;
 };
 
-TEST_P(EngineTest, ReportReachesEveryParserListingItsIdEachReadingFromThePayloadStart) {
+TEST_P(EngineLinkTest, ReportReachesEveryParserListingItsIdEachReadingFromThePayloadStart) {
     Recorder r;
     // Ids that none of the service's own parsers lists.
     TestParser both(r, 1, {50, 51}), five(r, 2, {50}), seven(r, 3, {52});
@@ -284,7 +286,7 @@ TEST_P(EngineTest, ReportReachesEveryParserListingItsIdEachReadingFromThePayload
     EXPECT_NE(thread1, GetCurrentThreadId());
 }
 
-TEST_P(EngineTest, ThrowingFactoryCostsOnlyItsOwnNotification) {
+TEST_P(EngineLinkTest, ThrowingFactoryCostsOnlyItsOwnNotification) {
     Recorder r;
     // An id that none of the service's own parsers lists.
     TestParser failing(r, 1, {50}, true), working(r, 2, {50});
@@ -300,7 +302,7 @@ TEST_P(EngineTest, ThrowingFactoryCostsOnlyItsOwnNotification) {
     EXPECT_EQ(Run(1000).code, kCmdSucceeded);
 }
 
-TEST_P(EngineTest, ANotificationMayIssueCommandsWhileItIsDelivered) {
+TEST_P(EngineLinkTest, ANotificationMayIssueCommandsWhileItIsDelivered) {
     Recorder r;
     TestParser parser(r, 1, {21});
     int code = -1;
@@ -313,7 +315,7 @@ TEST_P(EngineTest, ANotificationMayIssueCommandsWhileItIsDelivered) {
     EXPECT_EQ(code, kCmdSucceeded);
 }
 
-TEST_P(EngineTest, ARepeatedReplyThatArrivedBeforeTheNextRequestWentOutIsNoise) {
+TEST_P(EngineLinkTest, ARepeatedReplyThatArrivedBeforeTheNextRequestWentOutIsNoise) {
     Recorder r;
     TestParser parser(r, 1, {9});
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -324,7 +326,7 @@ TEST_P(EngineTest, ARepeatedReplyThatArrivedBeforeTheNextRequestWentOutIsNoise) 
     Dispatcher().AddReportParser(&parser);
     ASSERT_EQ(Run(1000).fields, (QueryFields{1, 1}));
     // The device sends the first reply again, behind a report.
-    DMPacket reply(GetParam());
+    DMPacket reply(BigEndian());
     reply.WriteU8(0x4B).WriteU8(kCategoryDevice).WriteU16(0x0133).WriteU8(0).WriteU16(1);
     dmpeer::AppendRaw(reply, 1, 2);
     peer->InjectReport(9, {0});
@@ -342,7 +344,7 @@ TEST_P(EngineTest, ARepeatedReplyThatArrivedBeforeTheNextRequestWentOutIsNoise) 
 
 // ---- Shutdown ----
 
-TEST_P(EngineTest, ShutdownReturnsTheCurrentAndTheQueuedCallerAndJoinsEveryThread) {
+TEST_P(EngineLinkTest, ShutdownReturnsTheCurrentAndTheQueuedCallerAndJoinsEveryThread) {
     Recorder r;
     TestParser parser(r, 1, {5});
     StartService();
@@ -386,7 +388,7 @@ TEST_P(EngineTest, ShutdownReturnsTheCurrentAndTheQueuedCallerAndJoinsEveryThrea
     service.reset();
 }
 
-TEST_P(EngineTest, ShutdownDestroysQueuedNotificationsUndelivered) {
+TEST_P(EngineLinkTest, ShutdownDestroysQueuedNotificationsUndelivered) {
     Recorder r;
     TestParser parser(r, 1, {5});
     HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -1,6 +1,5 @@
 // The service over the modem's diagnostics port: the simulated command device sits behind the COM
 // port that the device status object finds, and the link follows the modem out and back in.
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,27 +24,16 @@ public:
     std::vector<std::wstring> wide;
 };
 
-class SerialLinkTest : public EngineTest {
+class SerialLinkTest : public EngineFixture, public ::testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        const std::filesystem::path drivers = std::filesystem::path(MODEM_SOURCE_DIR) / "assets";
-        ASSERT_GT(M().CopyFromHost(drivers / "Driver", L"C:\\Program Files\\Driver\\"), 0);
-        modem = sim::SimModem::Plug({.startInModemMode = true});
-        port = FindDMPortName();
-        peer->AttachToPort(port);
-    }
-    void StartOnPort(std::unique_ptr<CLog> log = nullptr) {
-        service = std::make_unique<CDMService>(port, std::move(log), Config());
-    }
-    std::shared_ptr<sim::SimModem> modem;
-    std::wstring port;
+    bool BigEndian() const override { return GetParam(); }
+    bool OverPort() const override { return true; }
 };
 INSTANTIATE_TEST_SUITE_P(ByteOrder, SerialLinkTest, ::testing::Values(false, true), OrderName);
 
 TEST_P(SerialLinkTest, CommandsRunOverTheModemsDiagnosticsPort) {
     EXPECT_EQ(port, L"COM4");  // port A: the modem's first serial interface
-    StartOnPort();
+    StartService();
     EXPECT_EQ(Run(1000).fields, (QueryFields{1, 1}));
     EXPECT_EQ(Run(1000).fields, (QueryFields{2, 2}));
     auto model = M().serialPorts().Port(L"COM4");
@@ -55,9 +43,33 @@ TEST_P(SerialLinkTest, CommandsRunOverTheModemsDiagnosticsPort) {
     EXPECT_FALSE(model->IsOpen());
 }
 
+TEST_P(SerialLinkTest, AReplyTheDeviceRepeatsNeverAnswersTheNextRead) {
+    StartService();
+    ASSERT_EQ(Run(1000).fields, (QueryFields{1, 1}));
+    auto model = M().serialPorts().Port(port);
+    for (std::uint16_t n = 2; n <= 100; ++n) {
+        // The device sends its last reply again while the link's reader is slow to run: the
+        // copy waits at the port when the next request goes out.
+        model->HoldWakeups(true);
+        sim::Kernel::Get().RunUntilIdle();
+        DMPacket copy(BigEndian());
+        const auto last = static_cast<std::uint16_t>(n - 1);
+        copy.WriteU8(0x4B).WriteU8(kCategoryDevice).WriteU16(0x0133).WriteU8(0).WriteU16(last);
+        dmpeer::AppendRaw(copy, last, 2);
+        peer->SendRaw(EncodeDMFrame(DMFrameKind::Reply, 0, copy.Data(), copy.Size()));
+        Outcome read;
+        MachineThread caller([&] { read = Run(1000); });
+        ASSERT_TRUE(peer->WaitForRequests(n, 5000));
+        model->HoldWakeups(false);
+        caller.Join();
+        ASSERT_EQ(read.code, kCmdSucceeded) << "read " << n;
+        ASSERT_EQ(read.fields, (QueryFields{n, n})) << "read " << n;
+    }
+}
+
 TEST_P(SerialLinkTest, UnplugTakesTheLinkDownAndANewServiceOnTheReplugWorks) {
     WideLog log;
-    StartOnPort(std::make_unique<CLog>(nullptr, &log));
+    StartService(std::make_unique<CLog>(nullptr, &log));
     peer->PushScript(Query::Key(), dmpeer::Script{.drop = true});
     Outcome waiting;
     MachineThread caller([&] { waiting = Run(30000); });
@@ -76,7 +88,7 @@ TEST_P(SerialLinkTest, UnplugTakesTheLinkDownAndANewServiceOnTheReplugWorks) {
 
     modem->Replug();
     modem->EnterModemMode();
-    StartOnPort();
+    StartService();
     EXPECT_EQ(Run(1000).code, kCmdSucceeded);
 }
 

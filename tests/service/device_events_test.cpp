@@ -175,6 +175,20 @@ TEST_F(DeviceEventsTest, StopUnregistersTheNotificationsAndStops) {
     EXPECT_EQ(Count(L"StartServiceCtrlDispatcher OK.\n"), 1);
 }
 
+TEST_F(DeviceEventsTest, AStopWhileTheWorkerRegistersLeavesNoNotificationRegistered) {
+    // The stop is handled after the modem interface's registration, before the worker keeps it.
+    M().services().OnNotificationRegistered([&](const sim::DeviceNotification& n) {
+        if (n.classGuid != GUID_DEVINTERFACE_MODEM) return;
+        ASSERT_TRUE(M().services().WaitForState(kServiceName, SERVICE_RUNNING, 10000));
+        ASSERT_EQ(M().services().Control(kServiceName, SERVICE_CONTROL_STOP), 0u);
+    });
+    ASSERT_EQ(Run({L"-r"}), 0);
+    ASSERT_TRUE(M().services().WaitForState(kServiceName, SERVICE_STOPPED, 10000));
+    const auto notifications = M().services().Notifications();
+    ASSERT_EQ(notifications.size(), 2u);
+    for (const auto& n : notifications) EXPECT_TRUE(n.unregisteredByCall);
+}
+
 TEST_F(DeviceEventsTest, ShutdownStopsButLeavesTheNotificationsRegistered) {
     StartService();
     ASSERT_TRUE(WaitUntil([&] { return M().services().Notifications().size() == 2; }, 1000));

@@ -1,6 +1,7 @@
 // The machine's COM ports through CreateFileW, the comm functions and WriteFile, and the system
 // message texts.
 #include <cstring>
+#include <functional>
 
 #include "common/sim_fixture.h"
 #include <winbase.h>
@@ -222,6 +223,57 @@ TEST_F(SerialPortTest, TheDeviceSideGetsTheWritesAndAReadFailsWhenTheDeviceGoes)
     CloseHandle(unplugger);
     EXPECT_TRUE(CloseHandle(h));  // still a handle to close
     control::SetSerialDeviceSink(L"COM4", nullptr);
+}
+
+TEST_F(SerialPortTest, AnEventWaitEndsOnArrivalMaskChangeOrUnplugWithoutTakingTheBytes) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::SimModem&, HANDLE)> at100;  // on another thread, at 100 ms
+        BOOL result;
+        DWORD events;
+        DWORD error;
+    };
+    const std::uint8_t bytes[] = {1, 2, 3};
+    const Case cases[] = {
+        {"bytes arrive",
+         [&](sim::SimModem&, HANDLE) { control::SerialDeviceSend(L"COM4", bytes, sizeof bytes); },
+         TRUE, EV_RXCHAR, 0},
+        {"the mask changes", [](sim::SimModem&, HANDLE h) { SetCommMask(h, EV_RXCHAR); }, TRUE, 0,
+         0},
+        {"the device goes", [](sim::SimModem& m, HANDLE) { m.Unplug(); }, FALSE, 0,
+         ERROR_GEN_FAILURE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto modem = sim::SimModem::Plug({.startInModemMode = true});
+        HANDLE h = Open(L"\\\\.\\COM4");
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD events = 99;
+        EXPECT_FALSE(WaitCommEvent(h, &events, nullptr));  // no mask yet
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        ASSERT_TRUE(SetCommMask(h, EV_RXCHAR));
+        HANDLE other = StartThread([&] {
+            Sleep(100);
+            c.at100(*modem, h);
+            return 0u;
+        });
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(WaitCommEvent(h, &events, nullptr), c.result);
+        EXPECT_EQ(GetTickCount() - start, 100u);
+        EXPECT_EQ(c.result ? events : GetLastError(), c.result ? c.events : c.error);
+        WaitForSingleObject(other, INFINITE);
+        CloseHandle(other);
+        // The wait took nothing: a read that returns at once gets what came.
+        COMMTIMEOUTS t = {MAXDWORD, 0, 0, 0, 0};
+        std::uint8_t buffer[8];
+        DWORD read = 0;
+        if (c.result && SetCommTimeouts(h, &t) &&
+            ReadFile(h, buffer, sizeof buffer, &read, nullptr)) {
+            EXPECT_EQ(read, c.events == EV_RXCHAR ? 3u : 0u);
+        }
+        CloseHandle(h);
+        if (c.result) modem->Unplug();
+    }
 }
 
 TEST_F(SerialPortTest, SystemMessageTexts) {
