@@ -14,6 +14,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +166,33 @@ TEST_F(ShellTest, AnIdleMachineWithItsServiceRunningUsesNoMeasurableProcessorTim
     long used = ProcessorTicks(serverPid) + ProcessorTicks(servicePid) - before;
     // Under 1% of a processor.
     EXPECT_LT(used, sysconf(_SC_CLK_TCK) * 10 / 100);
+}
+
+// The server ends a moment after the last command; the next command's server has what the last
+// one kept: the service registered before is there to start.
+TEST_F(ShellTest, AServiceRegisteredAndStoppedStartsAfterTheServerHasEnded) {
+    setenv("MODEM_SERVER_LINGER_MS", "300", 1);
+    int code = -1;
+    ASSERT_TRUE(OutputAtEnd(Launch(MODEM_ULVANE_PROGRAM, {"-Register"}), &code).has_value());
+    EXPECT_EQ(code, 0);
+    const int first = ServerPid();
+    ASSERT_GT(first, 0);
+    auto stopped = OutputAtEnd(Launch(MODEM_ULVANE_PROGRAM, {"-Stop"}), &code);
+    ASSERT_TRUE(stopped.has_value());
+    EXPECT_EQ(code, 0) << *stopped;
+    // The pause: longer than the server's wait, until its process has gone.
+    int gone = static_cast<int>(syscall(SYS_pidfd_open, first, 0));
+    ASSERT_GE(gone, 0);
+    pollfd ended{gone, POLLIN, 0};
+    ASSERT_EQ(poll(&ended, 1, 30000), 1);
+    close(gone);
+    auto started = OutputAtEnd(Launch(MODEM_ULVANE_PROGRAM, {"-Start"}), &code);
+    ASSERT_TRUE(started.has_value());
+    EXPECT_EQ(started->find("FAILED"), std::string::npos) << *started;
+    EXPECT_NE(ServerPid(), first);
+    auto server = ServerClient::Connect(folder_);
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(server->WaitForServiceState(kService, kRunning));
 }
 
 TEST_F(ShellTest, EightProgramsStartedAtOnceOnAFreshFolderAllJoinItsOneServer) {
