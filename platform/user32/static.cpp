@@ -1,11 +1,65 @@
 // Windows: the Static control (text, pictures, frames and owner-draw statics).
 #include "platform/user32/classes.h"
+#include "platform/user32/icons.h"
 #include <winuser.h>
 
 namespace {
 
 bool OwnerDraw(UINT style) {
     return (style & SS_TYPEMASK) == SS_OWNERDRAW;
+}
+
+bool IconStatic(UINT style) {
+    return (style & SS_TYPEMASK) == SS_ICON;
+}
+
+// An icon static's icon lives in its extra window bytes.
+HICON IconOf(HWND control) {
+    return reinterpret_cast<HICON>(GetWindowLongPtrW(control, 0));
+}
+
+SIZE IconSize(HICON icon) {
+    SIZE size{0, 0};
+    if (cairo_surface_t* picture = IconPicture(icon)) {
+        size = {cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture)};
+        cairo_surface_destroy(picture);
+    }
+    return size;
+}
+
+// Sets the icon (answers the one before); the control takes its size unless it centres it.
+HICON SetIcon(HWND control, UINT style, HICON icon) {
+    const auto old = reinterpret_cast<HICON>(
+        SetWindowLongPtrW(control, 0, reinterpret_cast<LONG_PTR>(icon)));
+    const SIZE size = IconSize(icon);
+    if (!(style & SS_CENTERIMAGE) && size.cx > 0)
+        SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(control, nullptr, TRUE);
+    return old;
+}
+
+// The icon a creation's window name names in the creating module: a name, or the ordinal form
+// 0xFFFF followed by the id.
+HICON NamedIcon(const CREATESTRUCTW& cs) {
+    LPCWSTR name = cs.lpszName;
+    if (name == nullptr || name[0] == 0) return nullptr;
+    if (name[0] == 0xFFFF) name = MAKEINTRESOURCEW(name[1]);
+    return LoadIconW(cs.hInstance, name);
+}
+
+// The icon on the face colour, at the top left or centred.
+void PaintIconStatic(HWND control, HDC dc, UINT style, const RECT& client) {
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    HICON icon = IconOf(control);
+    if (icon == nullptr) return;
+    const SIZE size = IconSize(icon);
+    int x = 0, y = 0;
+    if (style & SS_CENTERIMAGE) {
+        x = (client.right - size.cx) / 2;
+        y = (client.bottom - size.cy) / 2;
+    }
+    DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
 }
 
 // Text statics: how DrawTextW lays out each type's text.
@@ -74,7 +128,11 @@ void Paint(HWND control, HDC dc, UINT style) {
         DrawEdge(dc, &client, EDGE_ETCHED, sides);
         return;
     }
-    if (type == SS_ICON || type == SS_BITMAP) return;  // (no pictures of their own yet)
+    if (type == SS_ICON) {
+        PaintIconStatic(control, dc, style, client);
+        return;
+    }
+    if (type == SS_BITMAP) return;  // (no bitmaps of their own yet)
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     RECT text = client;
     if (style & SS_SUNKEN) DrawEdge(dc, &text, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
@@ -97,6 +155,24 @@ void Changed(HWND control, UINT style) {
 LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const UINT style = static_cast<UINT>(GetWindowLongPtrW(window, GWL_STYLE));
     switch (message) {
+        case WM_NCCREATE:
+            if (IconStatic(style) && lParam != 0) {
+                // The window name names the icon; the control keeps no text.
+                CREATESTRUCTW named = *reinterpret_cast<const CREATESTRUCTW*>(lParam);
+                SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(NamedIcon(named)));
+                named.lpszName = L"";
+                return DefWindowProcW(window, message, wParam, reinterpret_cast<LPARAM>(&named));
+            }
+            break;
+        case WM_CREATE:
+            if (HICON icon = IconStatic(style) ? IconOf(window) : nullptr)
+                SetIcon(window, style, icon);
+            return 0;
+        case STM_SETICON:
+            if (!IconStatic(style)) return 0;
+            return reinterpret_cast<LRESULT>(SetIcon(window, style, reinterpret_cast<HICON>(wParam)));
+        case STM_GETICON:
+            return IconStatic(style) ? reinterpret_cast<LRESULT>(IconOf(window)) : 0;
         case WM_NCHITTEST:
             // Without SS_NOTIFY the mouse passes through to what lies beneath.
             if (!(style & SS_NOTIFY)) return HTTRANSPARENT;
