@@ -1143,11 +1143,9 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 #define STN_DBLCLK 1
 
 // ---- Static messages ----
-// An SS_ICON static shows an icon: the one its window name names at creation (a resource name of
-// the creating module, or in a dialog template the ordinal form 0xFFFF followed by the id), or
-// the one set with STM_SETICON (wParam: the icon; answers the one before). It takes the icon's
-// size, or with SS_CENTERIMAGE keeps its own and centres the icon. STM_GETICON answers the icon.
-#define STM_SETICON 0x0170u
+// An SS_ICON static shows, at its top left and in its size, the icon its window name names at
+// creation: a resource name of the creating module, or in a dialog template the ordinal form
+// 0xFFFF followed by the id. STM_GETICON answers the icon.
 #define STM_GETICON 0x0171u
 
 // ---- Owner drawing ----

@@ -18,27 +18,6 @@ HICON IconOf(HWND control) {
     return reinterpret_cast<HICON>(GetWindowLongPtrW(control, 0));
 }
 
-SIZE IconSize(HICON icon) {
-    SIZE size{0, 0};
-    if (cairo_surface_t* picture = IconPicture(icon)) {
-        size = {cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture)};
-        cairo_surface_destroy(picture);
-    }
-    return size;
-}
-
-// Sets the icon (answers the one before); the control takes its size unless it centres it.
-HICON SetIcon(HWND control, UINT style, HICON icon) {
-    const auto old = reinterpret_cast<HICON>(
-        SetWindowLongPtrW(control, 0, reinterpret_cast<LONG_PTR>(icon)));
-    const SIZE size = IconSize(icon);
-    if (!(style & SS_CENTERIMAGE) && size.cx > 0)
-        SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(control, nullptr, TRUE);
-    return old;
-}
-
 // The icon a creation's window name names in the creating module: a name, or the ordinal form
 // 0xFFFF followed by the id.
 HICON NamedIcon(const CREATESTRUCTW& cs) {
@@ -48,18 +27,14 @@ HICON NamedIcon(const CREATESTRUCTW& cs) {
     return LoadIconW(cs.hInstance, name);
 }
 
-// The icon on the face colour, at the top left or centred.
-void PaintIconStatic(HWND control, HDC dc, UINT style, const RECT& client) {
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    HICON icon = IconOf(control);
-    if (icon == nullptr) return;
-    const SIZE size = IconSize(icon);
-    int x = 0, y = 0;
-    if (style & SS_CENTERIMAGE) {
-        x = (client.right - size.cx) / 2;
-        y = (client.bottom - size.cy) / 2;
-    }
-    DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
+// The control takes the size of its icon.
+void FitIcon(HWND control) {
+    cairo_surface_t* picture = IconPicture(IconOf(control));
+    if (picture == nullptr) return;
+    SetWindowPos(control, nullptr, 0, 0, cairo_image_surface_get_width(picture),
+                 cairo_image_surface_get_height(picture),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    cairo_surface_destroy(picture);
 }
 
 // Text statics: how DrawTextW lays out each type's text.
@@ -129,7 +104,9 @@ void Paint(HWND control, HDC dc, UINT style) {
         return;
     }
     if (type == SS_ICON) {
-        PaintIconStatic(control, dc, style, client);
+        // The icon at the top left, on the face colour.
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        if (HICON icon = IconOf(control)) DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
         return;
     }
     if (type == SS_BITMAP) return;  // (no bitmaps of their own yet)
@@ -165,12 +142,8 @@ LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             }
             break;
         case WM_CREATE:
-            if (HICON icon = IconStatic(style) ? IconOf(window) : nullptr)
-                SetIcon(window, style, icon);
-            return 0;
-        case STM_SETICON:
-            if (!IconStatic(style)) return 0;
-            return reinterpret_cast<LRESULT>(SetIcon(window, style, reinterpret_cast<HICON>(wParam)));
+            if (IconStatic(style)) FitIcon(window);
+            break;
         case STM_GETICON:
             return IconStatic(style) ? reinterpret_cast<LRESULT>(IconOf(window)) : 0;
         case WM_NCHITTEST:

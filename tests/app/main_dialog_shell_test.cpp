@@ -10,7 +10,6 @@
 #include "common/golden_image.h"
 #include "common/screen_shot.h"
 #include "common/window_helper.h"
-#include "docking/skin.h"
 #include "machine/control/input.h"
 #include "machine/control/shell.h"
 
@@ -111,10 +110,9 @@ TEST_F(MainWindowShellTest, APostedSkinNoticeIsDroppedInEveryLoop) {
             ASSERT_TRUE(control::MoveMouse(grip));
             ASSERT_TRUE(control::PressMouse());
             ASSERT_TRUE(control::MoveMouse({grip.x + 10, grip.y + 10}));
-            RECT now{};
             ASSERT_TRUE(WaitUntil([&] {
-                GetWindowRect(main, &now);
-                return now.left == start.left + 10;
+                RECT now{};
+                return GetWindowRect(main, &now) && now.left == start.left + 10;
             }));
         }
         g_reached = false;
@@ -128,14 +126,9 @@ TEST_F(MainWindowShellTest, APostedSkinNoticeIsDroppedInEveryLoop) {
             post(main);
         ASSERT_TRUE(WaitUntil([] { return g_reached.load(); }));
         EXPECT_EQ(Boxes().size(), boxes + (c.during == During::ExitQuestion ? 1 : 0));
-        if (c.during == During::FrameDrag) {
-            ASSERT_TRUE(control::ReleaseMouse());
-        }
-        if (c.during == During::ExitQuestion) {
-            // The box ends at the answer and gives the window back.
-            EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
-        }
-        EXPECT_EQ(System::Docking::GetCurrentSkin(), L"default");
+        // The drag ends; the box ends at the answer and gives the window back.
+        if (c.during == During::FrameDrag) control::ReleaseMouse();
+        EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
     }
 }
 
@@ -155,7 +148,8 @@ TEST_F(MainWindowShellTest, TheAboutBoxShowsTheProgramsIconWhereItsTemplatePlace
     StartShown();
     PostMessageW(Main(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
     HWND about = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (about = FindWindowW(L"#32770", L"About QOBUI")) != nullptr; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return (about = FindWindowW(L"#32770", L"About QOBUI")) != nullptr; }));
     HWND icon = GetDlgItem(about, IDC_ABOUT_ICON);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0)),

@@ -293,7 +293,8 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (mode == L"postto" && argc == 5) {
-        auto to = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::wcstoull(argv[2], nullptr, 10)));
+        auto to = reinterpret_cast<HWND>(
+            static_cast<std::uintptr_t>(std::wcstoull(argv[2], nullptr, 10)));
         BOOL ok = PostMessageW(to, Number(argv[3]), Number(argv[4]), 0);
         crt::wprintf(ok ? L"posted\n" : L"post failed\n");
         return 0;

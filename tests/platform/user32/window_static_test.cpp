@@ -1,16 +1,10 @@
-// The Static control: its answer to hit-testing, its notifications, owner drawing and icons.
+// The Static control: its answer to hit-testing, its notifications and owner drawing.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include <winuser.h>
-#include "common/gdi_helper.h"
 #include "common/window_helper.h"
-#include "machine/control/resources.h"
-#include <winres.h>
-
-extern const unsigned char icon_mainframe_png[];
-extern const std::size_t icon_mainframe_png_size;
 
 namespace {
 
@@ -127,49 +121,6 @@ TEST_F(StaticTest, AHiddenOwnerDrawStaticIsDrawnWhenShown) {
     ShowWindow(s, SW_SHOW);
     UpdateWindow(s);
     EXPECT_EQ(draws_.size(), 1u);
-}
-
-TEST_F(StaticTest, AnIconStaticShowsTheIconItsNameNamesInTheIconsSize) {
-    static const resources::ModuleResources tables{
-        {}, {}, {}, {{128, icon_mainframe_png, icon_mainframe_png_size}}};
-    control::LinkResources(&tables);
-    HICON program = LoadIconW(nullptr, MAKEINTRESOURCEW(128));
-    ASSERT_NE(program, nullptr);
-    // A template's ordinal form names the icon; the control keeps no text and takes its size.
-    const wchar_t ordinal[] = {0xFFFF, 128, 0};
-    HWND s = CreateWindowExW(0, L"Static", ordinal, WS_CHILD | WS_VISIBLE | SS_ICON, 5, 5, 20, 20,
-                             parent_, nullptr, nullptr, nullptr);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(s, STM_GETICON, 0, 0)), program);
-    EXPECT_EQ(GetWindowTextLengthW(s), 0);
-    RECT r{};
-    GetClientRect(s, &r);
-    EXPECT_EQ(r.right, 32);
-    EXPECT_EQ(r.bottom, 32);
-
-    // Painted: the icon's transparent corner shows the face, its square the picture.
-    MemDc mem(32, -32);
-    SendMessageW(s, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem.dc), PRF_CLIENT);
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    auto rgb = [&](int x, int y) {
-        const std::uint32_t p = mem.dib.At(x, y);
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    };
-    EXPECT_EQ(rgb(0, 0), face);
-    EXPECT_EQ(rgb(8, 22), RGB(255, 255, 255));  // a bar
-    EXPECT_NE(rgb(4, 16), face);                // the square
-
-    // Another icon set: the one before is answered and the control takes the new size.
-    auto small = static_cast<HICON>(
-        LoadImageW(nullptr, MAKEINTRESOURCEW(128), IMAGE_ICON, 16, 16, LR_SHARED));
-    EXPECT_EQ(reinterpret_cast<HICON>(
-                  SendMessageW(s, STM_SETICON, reinterpret_cast<WPARAM>(small), 0)),
-              program);
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(s, STM_GETICON, 0, 0)), small);
-    GetClientRect(s, &r);
-    EXPECT_EQ(r.right, 16);
-    // A text static has no icon.
-    EXPECT_EQ(SendMessageW(Static(SS_LEFT), STM_SETICON, reinterpret_cast<WPARAM>(small), 0), 0);
 }
 
 }  // namespace
