@@ -46,11 +46,11 @@ protected:
     }
     // Another program posts the window the message.
     bool Post(std::uint64_t window, unsigned message, unsigned wParam) {
-        auto peer = server_->StartProcess(kBin + L"Peer.exe",
-                                          L"Peer.exe postto " + std::to_wstring(window) + L" " +
-                                              std::to_wstring(message) + L" " +
-                                              std::to_wstring(wParam),
-                                          OutputPath("peer"));
+        auto peer =
+            server_->StartProcess(kBin + L"Peer.exe",
+                                  L"Peer.exe postto " + std::to_wstring(window) + L" " +
+                                      std::to_wstring(message) + L" " + std::to_wstring(wParam),
+                                  OutputPath("peer"));
         return peer && server_->WaitForExit(peer->pid) == 0u && Output("peer") == "posted\n";
     }
     std::uint32_t Beside() { return server_->ScreenPixel(kBesideX, kBesideY).value_or(0); }
