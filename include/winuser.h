@@ -1142,6 +1142,12 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 #define STN_CLICKED 0
 #define STN_DBLCLK 1
 
+// ---- Static messages ----
+// An SS_ICON static shows, at its top left and in its size, the icon its window name names at
+// creation: a resource name of the creating module, or in a dialog template the ordinal form
+// 0xFFFF followed by the id. STM_GETICON answers the icon.
+#define STM_GETICON 0x0171u
+
 // ---- Owner drawing ----
 // Sent to the control's parent; wParam is the control's id, lParam a DRAWITEMSTRUCT valid while
 // the parent handles it.

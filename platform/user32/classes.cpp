@@ -26,7 +26,7 @@ const SystemClass kSystemClasses[] = {
     {L"SysDateTimePick32", DateTimePickWindowProc, CS_DBLCLKS, static_cast<int>(sizeof(LONG_PTR))},
     {L"Button", ButtonWndProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
      static_cast<int>(2 * sizeof(LONG_PTR))},
-    {L"Static", StaticWndProc, CS_DBLCLKS, 0},
+    {L"Static", StaticWndProc, CS_DBLCLKS, static_cast<int>(sizeof(LONG_PTR))},
     {L"ComboBox", ComboBoxWindowProc, CS_DBLCLKS, static_cast<int>(sizeof(LONG_PTR))},
     {L"ComboLBox", ComboListWindowProc, 0, static_cast<int>(sizeof(LONG_PTR))},
     {L"SysListView32", ListViewWindowProc, CS_DBLCLKS, static_cast<int>(sizeof(LONG_PTR))},

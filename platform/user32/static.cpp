@@ -1,11 +1,40 @@
 // Windows: the Static control (text, pictures, frames and owner-draw statics).
 #include "platform/user32/classes.h"
+#include "platform/user32/icons.h"
 #include <winuser.h>
 
 namespace {
 
 bool OwnerDraw(UINT style) {
     return (style & SS_TYPEMASK) == SS_OWNERDRAW;
+}
+
+bool IconStatic(UINT style) {
+    return (style & SS_TYPEMASK) == SS_ICON;
+}
+
+// An icon static's icon lives in its extra window bytes.
+HICON IconOf(HWND control) {
+    return reinterpret_cast<HICON>(GetWindowLongPtrW(control, 0));
+}
+
+// The icon a creation's window name names in the creating module: a name, or the ordinal form
+// 0xFFFF followed by the id.
+HICON NamedIcon(const CREATESTRUCTW& cs) {
+    LPCWSTR name = cs.lpszName;
+    if (name == nullptr || name[0] == 0) return nullptr;
+    if (name[0] == 0xFFFF) name = MAKEINTRESOURCEW(name[1]);
+    return LoadIconW(cs.hInstance, name);
+}
+
+// The control takes the size of its icon.
+void FitIcon(HWND control) {
+    cairo_surface_t* picture = IconPicture(IconOf(control));
+    if (picture == nullptr) return;
+    SetWindowPos(control, nullptr, 0, 0, cairo_image_surface_get_width(picture),
+                 cairo_image_surface_get_height(picture),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    cairo_surface_destroy(picture);
 }
 
 // Text statics: how DrawTextW lays out each type's text.
@@ -74,7 +103,13 @@ void Paint(HWND control, HDC dc, UINT style) {
         DrawEdge(dc, &client, EDGE_ETCHED, sides);
         return;
     }
-    if (type == SS_ICON || type == SS_BITMAP) return;  // (no pictures of their own yet)
+    if (type == SS_ICON) {
+        // The icon at the top left, on the face colour.
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        if (HICON icon = IconOf(control)) DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    if (type == SS_BITMAP) return;  // (no bitmaps of their own yet)
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     RECT text = client;
     if (style & SS_SUNKEN) DrawEdge(dc, &text, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
@@ -97,6 +132,20 @@ void Changed(HWND control, UINT style) {
 LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const UINT style = static_cast<UINT>(GetWindowLongPtrW(window, GWL_STYLE));
     switch (message) {
+        case WM_NCCREATE:
+            if (IconStatic(style) && lParam != 0) {
+                // The window name names the icon; the control keeps no text.
+                CREATESTRUCTW named = *reinterpret_cast<const CREATESTRUCTW*>(lParam);
+                SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(NamedIcon(named)));
+                named.lpszName = L"";
+                return DefWindowProcW(window, message, wParam, reinterpret_cast<LPARAM>(&named));
+            }
+            break;
+        case WM_CREATE:
+            if (IconStatic(style)) FitIcon(window);
+            break;
+        case STM_GETICON:
+            return IconStatic(style) ? reinterpret_cast<LRESULT>(IconOf(window)) : 0;
         case WM_NCHITTEST:
             // Without SS_NOTIFY the mouse passes through to what lies beneath.
             if (!(style & SS_NOTIFY)) return HTTRANSPARENT;

@@ -11,6 +11,9 @@ extern const std::size_t icon_mainframe_png_size;
 
 namespace {
 
+// The program's icon as a dialog template names a resource: the ordinal form.
+constexpr wchar_t kMainIconName[] = {0xFFFF, IDR_MAINFRAME, 0};
+
 // The About box: the icon, the version line and OK.
 resources::DialogTemplate AboutTemplate() {
     return {IDD_ABOUTBOX,
@@ -21,7 +24,7 @@ resources::DialogTemplate AboutTemplate() {
             235,
             55,
             L"About QOBUI",
-            {{IDC_ABOUT_ICON, L"Static", L"", SS_ICON | WS_VISIBLE, 0, 11, 17, 20, 20},
+            {{IDC_ABOUT_ICON, L"Static", kMainIconName, SS_ICON | WS_VISIBLE, 0, 11, 17, 20, 20},
              {IDC_ABOUT_VERSION, L"Static", L"QOBUI Version 1.0", SS_LEFT | WS_VISIBLE, 0, 40, 10,
               119, 8},
              {IDOK, L"Button", L"OK", BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 0, 178, 7, 50,

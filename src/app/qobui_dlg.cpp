@@ -1,9 +1,9 @@
 #include "app/qobui_dlg.h"
 
 #include <cstring>
-#include <cwchar>
 #include <deque>
 #include <map>
+#include <utility>
 
 #include "app/device_status.h"
 #include "docking/cell.h"
@@ -26,8 +26,9 @@ namespace {
 // Whether the device-lost warning was shown: once per process.
 bool g_deviceLostWarned = false;
 
-// The longest text a WM_SKIN_DOWNLOADED may carry.
-constexpr size_t kMaxHandOverText = 4096;
+// The text of the WM_SKIN_DOWNLOADED that this thread is sending itself now (null: none). The
+// handler takes it, so a notice that arrives while the prompt's own message loop runs finds none.
+thread_local const wchar_t* t_ownSkinNotice = nullptr;
 
 std::wstring Text(const wchar_t* source) {
     return CLocalizer::Instance().GetText(source, L"");
@@ -87,8 +88,18 @@ bool DeviceLostWarningShown() {
     return g_deviceLostWarned;
 }
 
+LRESULT SendSkinDownloaded(HWND main, const std::wstring& text) {
+    if (GetWindowThreadProcessId(main, nullptr) != GetCurrentThreadId()) return 0;
+    t_ownSkinNotice = text.c_str();
+    const LRESULT result =
+        SendMessageW(main, WM_SKIN_DOWNLOADED, reinterpret_cast<WPARAM>(text.c_str()), 0);
+    t_ownSkinNotice = nullptr;
+    return result;
+}
+
 CQOBUIDlg::CQOBUIDlg(CWnd* parent) : CDockingDialog(IDD_QOBUI_DIALOG, parent), m_tray(this) {
     m_hIcon = LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 }
 
 CQOBUIDlg::~CQOBUIDlg() {
@@ -124,15 +135,25 @@ void CQOBUIDlg::AddTrayIcon() {
     m_tray.SetTip(0, Text(L"Raza Zevi V1.0.0"));
 }
 
+void CQOBUIDlg::OnTaskbarCreated() {
+    // The shell started again with an empty notification area: the icon comes back with the tip
+    // it had, unless it was removed on the way out.
+    if (m_tray.Texts().count(0) == 0) return;
+    m_tray.Add(0, m_hIcon);
+    m_tray.ReapplyTips();
+}
+
 BOOL CQOBUIDlg::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
-    // A skin hand-over that came through the queue was posted, not sent by this thread: its
-    // pointer is not to be trusted.
-    if (msg->message == WM_SKIN_DOWNLOADED && msg->hwnd == m_hWnd) return TRUE;
     return CDockingDialog::PreTranslateMessage(msg);
 }
 
 BOOL CQOBUIDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (m_taskbarCreated != 0 && message == m_taskbarCreated) {
+        OnTaskbarCreated();
+        *result = 0;
+        return TRUE;
+    }
     switch (message) {
         case WM_TRAY_NOTIFY:
             *result = OnTrayNotify(wParam, lParam);
@@ -140,15 +161,15 @@ BOOL CQOBUIDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
         case WM_DEVICE_CHANGED:
             *result = OnDeviceChanged();
             return TRUE;
-        case WM_SKIN_DOWNLOADED:
-            // Only App's own user-interface thread hands a skin over this way; a message from
-            // another thread or process carries a pointer that means nothing here.
-            if (!InSendMessage() && wParam != 0) {
-                const auto* text = reinterpret_cast<const wchar_t*>(wParam);
-                PromptApplySkin(std::wstring(text, wcsnlen(text, kMaxHandOverText)));
-            }
+        case WM_SKIN_DOWNLOADED: {
+            // Acted on only when this thread's own send carries it: anyone may post this number,
+            // from any thread or program, in any loop, with any wParam.
+            const wchar_t* own = std::exchange(t_ownSkinNotice, nullptr);
+            if (own != nullptr && reinterpret_cast<const wchar_t*>(wParam) == own)
+                PromptApplySkin(own);
             *result = 0;
             return TRUE;
+        }
         default:
             return CDockingDialog::OnWndMsg(message, wParam, lParam, result);
     }

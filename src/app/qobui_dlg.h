@@ -33,8 +33,8 @@ constexpr UINT IDM_ABOUTBOX = 16;
 constexpr UINT ID_TRAY_EXIT = 3000;
 constexpr UINT ID_MORE_SKINS = 32772;
 constexpr UINT WM_DEVICE_CHANGED = 0x4CB;
-// A skin handed over inside the process (wParam: zero-terminated wide text; sent by App's own
-// user-interface thread).
+// A skin handed over inside the process (wParam: zero-terminated wide text). Only
+// SendSkinDownloaded on the main window's own thread makes one that is acted on.
 constexpr UINT WM_SKIN_DOWNLOADED = 0x15B4;
 // How far the maximise button's picture moves up while the window is maximised.
 constexpr int kRestoreGlyphOffset = -19;
@@ -56,6 +56,9 @@ LPCWSTR ResizeCursorOf(const std::wstring& name);
 std::vector<std::wstring> ListSkins();
 // Whether the device-lost warning was shown in this process.
 bool DeviceLostWarningShown();
+// Sends the main window the skin text as WM_SKIN_DOWNLOADED, marked as App's own notice; called
+// on the window's own thread (from any other, nothing is sent). The answer of the send.
+LRESULT SendSkinDownloaded(HWND main, const std::wstring& text);
 
 class CQOBUIDlg : public System::Docking::Skin::CDockingDialog {
 public:
@@ -69,6 +72,8 @@ public:
     void OnCancel() override;
     // Esc never closes the dialog.
     BOOL PreTranslateMessage(MSG* msg) override;
+    // A WM_SKIN_DOWNLOADED that SendSkinDownloaded did not mark (posted, or sent by another
+    // thread or program) is dropped in every message loop, its wParam never read.
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     // When connected, asks before disconnecting (Cancel: false); a dial that runs is stopped and
@@ -108,6 +113,8 @@ private:
     // Moves the maximise button's picture to the restore glyph while maximised, back otherwise.
     // False when the skin has no such button (or no layout is loaded yet).
     bool ShowMaxButtonGlyph();
+    // "TaskbarCreated": the icon is added again with its tip.
+    void OnTaskbarCreated();
     // The cursor name the skin gives the point (client coordinates), or empty.
     std::wstring CursorNameAt(POINT point);
 
@@ -116,4 +123,6 @@ private:
     std::unique_ptr<CNetConnectDialog> m_connectView;
     CNotifyIconEx m_tray;
     HICON m_hIcon = nullptr;
+    // The shell's registered "TaskbarCreated" message.
+    UINT m_taskbarCreated = 0;
 };

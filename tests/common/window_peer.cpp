@@ -10,6 +10,8 @@
 //   copy TITLE TEXT N  sends WM_COPYDATA (dwData 5556) with TEXT as UTF-16 and N more bytes of
 //                      zero; prints "result <r>"
 //   post TITLE MSG W   posts MSG with wParam W; prints "posted" or "no window"
+//   postto HWND MSG W  posts MSG with wParam W to the window of that handle (a number, of any
+//                      class and process); prints "posted" or "post failed"
 //   show TITLE RRGGBB X Y W H
 //                      makes a visible popup window titled TITLE at X,Y of W x H pixels painted
 //                      in the colour and handles its messages until it is closed: the first
@@ -286,6 +288,13 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"post" && argc == 5) {
         HWND to = Find(argv[2]);
         if (to == nullptr) return 1;
+        BOOL ok = PostMessageW(to, Number(argv[3]), Number(argv[4]), 0);
+        crt::wprintf(ok ? L"posted\n" : L"post failed\n");
+        return 0;
+    }
+    if (mode == L"postto" && argc == 5) {
+        auto to = reinterpret_cast<HWND>(
+            static_cast<std::uintptr_t>(std::wcstoull(argv[2], nullptr, 10)));
         BOOL ok = PostMessageW(to, Number(argv[3]), Number(argv[4]), 0);
         crt::wprintf(ok ? L"posted\n" : L"post failed\n");
         return 0;
