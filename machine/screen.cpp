@@ -61,6 +61,19 @@ cairo_surface_t* Filtered(cairo_surface_t* source, const LayeredState& st) {
 
 }  // namespace
 
+void PaintScaled(cairo_t* cr, cairo_surface_t* picture, int left, int top, int width, int height) {
+    const int pw = cairo_image_surface_get_width(picture);
+    const int ph = cairo_image_surface_get_height(picture);
+    if (pw <= 0 || ph <= 0 || width <= 0 || height <= 0) return;
+    cairo_save(cr);
+    cairo_translate(cr, left, top);
+    cairo_scale(cr, static_cast<double>(width) / pw, static_cast<double>(height) / ph);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
 Screen::Screen(WindowTable& windows, int width, int height, Shell* shell, int taskbarHeight)
     : windows_(windows),
       width_(width),

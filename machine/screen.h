@@ -36,6 +36,9 @@ struct LayeredState {
     bool perPixel = false;  // the picture's own (premultiplied) alpha counts
 };
 
+// Paints the picture scaled to fill the rectangle (left, top, width, height) with a good filter.
+void PaintScaled(cairo_t* cr, cairo_surface_t* picture, int left, int top, int width, int height);
+
 class Screen {
 public:
     // The shell (may be null) draws the taskbar of that height along the bottom, over the

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "machine/machine.h"
+#include "machine/screen.h"
 #include "machine/windows.h"
 #include <winuser.h>
 
@@ -139,10 +140,7 @@ TrayPictureRows TrayPictureToRows(cairo_surface_t* picture) {
     const int h = std::max(1, static_cast<int>(ph * scale + 0.5));
     cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(argb);
-    cairo_scale(cr, static_cast<double>(w) / pw, static_cast<double>(h) / ph);
-    cairo_set_source_surface(cr, picture, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
+    PaintScaled(cr, picture, 0, 0, w, h);
     cairo_destroy(cr);
     cairo_surface_flush(argb);
     const unsigned char* data = cairo_image_surface_get_data(argb);
@@ -261,17 +259,7 @@ void PaintTaskbar(cairo_t* cr, int width, int height, int taskbarHeight,
     for (int i = 0; i < slots; ++i) {
         const int left = width - (i + 1) * (kTrayIconSide + kTrayIconGap);
         cairo_surface_t* picture = icons[static_cast<std::size_t>(i)].picture.get();
-        if (picture == nullptr) continue;
-        const int pw = cairo_image_surface_get_width(picture);
-        const int ph = cairo_image_surface_get_height(picture);
-        cairo_save(cr);
-        cairo_translate(cr, left, iconTop);
-        cairo_scale(cr, static_cast<double>(kTrayIconSide) / pw,
-                    static_cast<double>(kTrayIconSide) / ph);
-        cairo_set_source_surface(cr, picture, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_paint(cr);
-        cairo_restore(cr);
+        if (picture != nullptr) PaintScaled(cr, picture, left, iconTop, kTrayIconSide, kTrayIconSide);
     }
 
     if (shown != nullptr) {

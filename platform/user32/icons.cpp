@@ -13,6 +13,7 @@
 #include <winbase.h>
 #include "platform/gdi32/draw_canvas.h"
 #include "platform/user32/routing.h"
+#include "machine/screen.h"
 #include "machine/trace.h"
 #include "machine/windows.h"
 #include "machine/machine.h"
@@ -89,10 +90,7 @@ cairo_surface_t* Decode(const resources::IconEntry& entry, int width, int height
     if (height <= 0) height = h;
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(out);
-    cairo_scale(cr, static_cast<double>(width) / w, static_cast<double>(height) / h);
-    cairo_set_source_surface(cr, png, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
+    sim::PaintScaled(cr, png, 0, 0, width, height);
     cairo_destroy(cr);
     cairo_surface_destroy(png);
     cairo_surface_flush(out);
@@ -165,18 +163,8 @@ bool PaintIcon(HDC dc, HICON icon, const RECT& where) {
     if (!i) return false;
     gdi::Canvas canvas(dc);
     if (!canvas) return false;
-    int w = cairo_image_surface_get_width(i->picture),
-        h = cairo_image_surface_get_height(i->picture);
-    int cx = where.right - where.left, cy = where.bottom - where.top;
-    if (cx <= 0 || cy <= 0) return true;
-    cairo_t* cr = canvas.cr();
-    cairo_save(cr);
-    cairo_translate(cr, where.left, where.top);
-    cairo_scale(cr, static_cast<double>(cx) / w, static_cast<double>(cy) / h);
-    cairo_set_source_surface(cr, i->picture, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    sim::PaintScaled(canvas.cr(), i->picture, where.left, where.top, where.right - where.left,
+                     where.bottom - where.top);
     return true;
 }
 

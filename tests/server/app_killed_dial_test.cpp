@@ -23,19 +23,7 @@ class AppKilledDialTest : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
-        // What the setup leaves on the disk: the drivers beside the programs' folder, the skin
-        // and plug-ins in it; the software's entry in the installed programs; a user logged on.
-        const std::filesystem::path assets = std::filesystem::path(MODEM_SOURCE_DIR) / "assets";
-        const std::filesystem::path root = folder_ + "/m/C/Program Files/VARNI";
-        std::filesystem::create_directories(root / "Bin");
-        std::filesystem::copy(assets / "Driver", root / "Driver",
-                              std::filesystem::copy_options::recursive);
-        for (const char* folder : {"skin", "plugins"})
-            std::filesystem::copy(assets / folder, root / "Bin" / folder,
-                                  std::filesystem::copy_options::recursive);
-        for (const char* program : {"Ulvane.exe", "App.exe"})
-            std::ofstream(root / "Bin" / program) << "MZ";
-        ASSERT_TRUE(server_->RegisterProgram(L"App.exe", MODEM_APP_PROGRAM));
+        InstallApp();
         ASSERT_TRUE(server_->CreateRegistryKey(
             L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
             L"QOBWireless-101_is1"));

@@ -20,13 +20,7 @@ class AppSkinNoticeTest : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
-        const std::filesystem::path assets = std::filesystem::path(MODEM_SOURCE_DIR) / "assets";
-        const std::filesystem::path root = folder_ + "/m/C/Program Files/VARNI";
-        std::filesystem::create_directories(root / "Bin");
-        for (const char* folder : {"Driver", "Bin/skin", "Bin/plugins"})
-            std::filesystem::copy(assets / std::filesystem::path(folder).filename(), root / folder,
-                                  std::filesystem::copy_options::recursive);
-        ASSERT_TRUE(server_->RegisterProgram(L"App.exe", MODEM_APP_PROGRAM));
+        InstallApp();
         ASSERT_TRUE(server_->RegisterProgram(L"Peer.exe", MODEM_WINDOW_PEER_PROGRAM));
         pause_ = server_->CreateEvent(L"test: never set", true, false);
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -34,6 +35,21 @@ protected:
                                              OutputPath(tag));
         EXPECT_TRUE(started.has_value());
         return started.value_or(sim::control::ServerClient::Started{});
+    }
+    // What the setup leaves on the disk for App: the drivers beside the programs' folder, the
+    // skins and plug-ins in it, the programs' files; App.exe runs App.
+    void InstallApp() {
+        const std::filesystem::path assets = std::filesystem::path(MODEM_SOURCE_DIR) / "assets";
+        const std::filesystem::path root = folder_ + "/m/C/Program Files/VARNI";
+        std::filesystem::create_directories(root / "Bin");
+        std::filesystem::copy(assets / "Driver", root / "Driver",
+                              std::filesystem::copy_options::recursive);
+        for (const char* folder : {"skin", "plugins"})
+            std::filesystem::copy(assets / folder, root / "Bin" / folder,
+                                  std::filesystem::copy_options::recursive);
+        for (const char* program : {"Ulvane.exe", "App.exe"})
+            std::ofstream(root / "Bin" / program) << "MZ";
+        ASSERT_TRUE(server_->RegisterProgram(L"App.exe", MODEM_APP_PROGRAM));
     }
     std::string OutputPath(const std::string& tag) const { return folder_ + "/" + tag + ".out"; }
     std::string Output(const std::string& tag) const {
