@@ -24,12 +24,12 @@ const std::wstring kBin = L"C:\\Program Files\\VARNI\\Bin\\";
 const std::wstring kService = L"REriz Avadovi";
 const std::wstring kTitle = L"Raza Zevi";
 constexpr std::uint32_t kRunning = 4;
-// Where App's window comes up in the default skin: its caption, its connect button, and the
-// status area whose double click switches to the speed graph.
-constexpr int kCaptionX = 200, kCaptionY = 2;
-constexpr int kMoveX = 80, kMoveY = 40;
-constexpr int kConnectX = 206, kConnectY = 390;
-constexpr int kStatusX = 206, kStatusY = 300;
+// Where App's window comes up in the default skin (at the screen's top-left corner): its caption,
+// its connect button, and the status area whose double click switches to the speed graph.
+constexpr int kCaptionX = 204, kCaptionY = 24;
+constexpr int kMoveX = 76, kMoveY = 18;
+constexpr int kConnectX = 210, kConnectY = 412;
+constexpr int kStatusX = 210, kStatusY = 322;
 
 class AppRoad {
 public:
@@ -120,7 +120,7 @@ int Road(ServerClient& server, const std::filesystem::path& pictures) {
             road.Say("The service started App (process " + std::to_string(app) + ", \"" +
                      sim::ToUtf8(p.commandLine) + "\" as " + sim::ToUtf8(p.user) +
                      "); its window shows.");
-    // The user drags the window by its caption a little into the screen.
+    // The user drags the window by its caption a little away from the corner.
     server.PressMouse(kCaptionX, kCaptionY);
     server.MoveMouse(kCaptionX + kMoveX, kCaptionY + kMoveY);
     server.ReleaseMouse(kCaptionX + kMoveX, kCaptionY + kMoveY);

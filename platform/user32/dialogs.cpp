@@ -146,6 +146,20 @@ LRESULT DialogDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
                     return MAKELPARAM(GetDlgCtrlID(c), DC_HASDEFID);
             return 0;
         }
+        case WM_CTLCOLORDLG:
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        case WM_ERASEBKGND: {
+            // The dialog's brush (its own answer to WM_CTLCOLORDLG, else the face colour) fills
+            // the client area, as its static controls paint on the face colour.
+            auto dc = reinterpret_cast<HDC>(wParam);
+            auto brush = reinterpret_cast<HBRUSH>(
+                SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+            if (brush == nullptr) brush = GetSysColorBrush(COLOR_BTNFACE);
+            RECT client{};
+            GetClientRect(dialog, &client);
+            FillRect(dc, &client, brush);
+            return 1;
+        }
         case DM_SETDEFID:
             SetSlot(dialog, kDefIdSlot, static_cast<LONG_PTR>(wParam & 0xFFFF));
             return TRUE;
@@ -177,6 +191,20 @@ void MoveFocus(HWND dialog, bool previous) {
     if (to != nullptr && to != GetFocus()) SetFocus(to);
 }
 
+// A top-level dialog's rectangle moved into the work area, its left and top edges first when it
+// is larger.
+RECT OnScreen(RECT r) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    auto shift = [](int low, int high, int from, int to) {
+        int by = high > to ? to - high : 0;
+        return low + by < from ? from - low : by;
+    };
+    const int dx = shift(r.left, r.right, work.left, work.right);
+    const int dy = shift(r.top, r.bottom, work.top, work.bottom);
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
 // Makes the dialog; null (last error set) when it cannot be made.
 HWND MakeDialog(HINSTANCE instance, const resources::DialogTemplate* t, HWND parent,
                 DLGPROC procedure, LPARAM initParam) {
@@ -190,6 +218,7 @@ HWND MakeDialog(HINSTANCE instance, const resources::DialogTemplate* t, HWND par
         POINT origin = Windows().ClientOrigin(parent);
         r = {r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
     }
+    if (!(style & WS_CHILD)) r = OnScreen(r);
     t_pending = true;
     t_pendingProc = procedure;
     HWND dialog = CreateWindowExW(t->exStyle, L"#32770", t->caption, style & ~WS_VISIBLE, r.left,

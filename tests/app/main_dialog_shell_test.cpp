@@ -166,8 +166,15 @@ TEST_F(MainWindowShellTest, TheAboutBoxShowsTheProgramsIconWhereItsTemplatePlace
     EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXICON));
     EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(SM_CYICON));
 
-    // (The box opens at its owner's corner, partly above the screen: it is brought on screen.)
-    ASSERT_TRUE(SetWindowPos(about, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    // The box opens over the main window, whole on the screen.
+    RECT box{}, main{}, work{};
+    GetWindowRect(about, &box);
+    GetWindowRect(Main(), &main);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_LE(std::abs((box.left + box.right) - (main.left + main.right)), 2);
+    EXPECT_LE(std::abs((box.top + box.bottom) - (main.top + main.bottom)), 2);
+    EXPECT_TRUE(box.left >= work.left && box.top >= work.top && box.right <= work.right &&
+                box.bottom <= work.bottom);
     // The icon's pixels are drawn on the face: most of its square differs from the face colour,
     // its transparent corner does not.
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
@@ -185,6 +192,9 @@ TEST_F(MainWindowShellTest, TheAboutBoxShowsTheProgramsIconWhereItsTemplatePlace
     }));
     EXPECT_EQ(ShotPixel(shot, r.left, r.top), face);
     KeepForReview(shot, "about_box");
+    cairo_surface_t* screen = ScreenShot(work);
+    KeepForReview(screen, "about_box_over_app");
+    cairo_surface_destroy(screen);
     EXPECT_TRUE(golden::Matches(shot, "about_box"));
     cairo_surface_destroy(shot);
     PostMessageW(about, WM_COMMAND, IDOK, 0);

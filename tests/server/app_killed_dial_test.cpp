@@ -16,8 +16,9 @@ constexpr std::uint64_t kMachineMinute = 60000;
 const std::wstring kBin = L"C:\\Program Files\\VARNI\\Bin\\";
 const std::wstring kService = L"REriz Avadovi";
 constexpr std::uint32_t kRunning = 4;
-// The connect button of App's default skin, with App's window where it comes up first.
-constexpr int kConnectX = 206, kConnectY = 390;
+// The connect button of App's default skin, in App's window, which comes up at the screen's
+// top-left corner (a dialog is kept on the screen, and App's skin sizes it in place).
+constexpr int kConnectX = 210, kConnectY = 412;
 
 class AppKilledDialTest : public ServerTest {
 protected:

@@ -11,9 +11,10 @@ const std::wstring kBin = L"C:\\Program Files\\VARNI\\Bin\\";
 // WM_COMMAND of App's close button; WM_SKIN_DOWNLOADED with an address App may not read.
 constexpr unsigned kCommand = 0x0111, kCloseButton = 803, kSkinNotice = 0x15B4, kStranger = 16;
 constexpr int kIdCancel = 2;
-// App's window where it comes up first: its connect button, a point of its title bar, and a
+// App's window where it comes up first, at the screen's top-left corner (a dialog is kept on the
+// screen, and App's skin sizes it in place): its connect button, a point of its title bar, and a
 // point right of it that the window covers once moved.
-constexpr int kConnectX = 206, kConnectY = 390, kTitleX = 206, kTitleY = 8;
+constexpr int kConnectX = 210, kConnectY = 412, kTitleX = 210, kTitleY = 30;
 constexpr int kBesideX = 430, kBesideY = 300;
 
 class AppSkinNoticeTest : public ServerTest {

@@ -2,6 +2,7 @@
 // its ends (OK, Cancel, EndDialog during initialisation, WM_QUIT), and modeless child dialogs.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,95 @@ TEST_F(MfcDialogTest, ADialogRunFromTheMainDialogIsOwnedByIt) {
     MSG msg;
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
         << "the main window's end posts WM_QUIT";
+}
+
+// A dialog that may move itself while it initialises; once initialised it notes where it stands
+// and ends.
+class Placing : public CDialog {
+public:
+    std::optional<POINT> moveTo;
+    RECT at{};
+    explicit Placing(CWnd* owner) : CDialog(kModal, owner) {}
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        if (moveTo) SetWindowPos(nullptr, moveTo->x, moveTo->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        PostMessage(WM_APP);
+        return TRUE;
+    }
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        if (message != WM_APP) return CDialog::OnWndMsg(message, wParam, lParam, result);
+        GetWindowRect(&at);
+        EndDialog(IDOK);
+        return TRUE;
+    }
+};
+
+POINT Centre(const RECT& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A top-level dialog that did not move itself is centred over its owner (the work area when it
+// has none) and kept inside the work area; one that moved itself, and a child, stay put.
+TEST_F(MfcDialogTest, ADialogThatDidNotPlaceItselfIsCentredOverItsOwnerOnTheScreen) {
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    enum class Expect { OverOwner, OverWorkArea, InWorkAreaCorner, WhereItMoved };
+    struct Case {
+        const char* name;
+        std::optional<RECT> owner;
+        std::optional<POINT> moveTo;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"owner", RECT{100, 80, 700, 500}, std::nullopt, Expect::OverOwner},
+        {"no owner", std::nullopt, std::nullopt, Expect::OverWorkArea},
+        {"owner at the corner", RECT{work.right - 100, work.bottom - 50, work.right + 200,
+                                     work.bottom + 150},
+         std::nullopt, Expect::InWorkAreaCorner},
+        {"moved itself", RECT{100, 80, 700, 500}, POINT{30, 40}, Expect::WhereItMoved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWnd owner;
+        if (c.owner) {
+            ASSERT_TRUE(owner.CreateEx(0, kTestClass, nullptr, WS_POPUP | WS_VISIBLE,
+                                       c.owner->left, c.owner->top, c.owner->right - c.owner->left,
+                                       c.owner->bottom - c.owner->top, nullptr, nullptr));
+        }
+        Placing dialog(c.owner ? &owner : nullptr);
+        dialog.moveTo = c.moveTo;
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        const RECT& r = dialog.at;
+        switch (c.expect) {
+            case Expect::OverOwner:
+            case Expect::OverWorkArea: {
+                POINT want = Centre(c.expect == Expect::OverOwner ? *c.owner : work);
+                EXPECT_LE(std::abs(Centre(r).x - want.x), 1);
+                EXPECT_LE(std::abs(Centre(r).y - want.y), 1);
+                break;
+            }
+            case Expect::InWorkAreaCorner:
+                EXPECT_EQ(r.right, work.right);
+                EXPECT_EQ(r.bottom, work.bottom);
+                break;
+            case Expect::WhereItMoved:
+                EXPECT_EQ(r.left, 30);
+                EXPECT_EQ(r.top, 40);
+                break;
+        }
+    }
+
+    // A child dialog stands where its template puts it in its parent.
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, kTestClass, nullptr, WS_POPUP | WS_VISIBLE, 100, 80, 600, 420,
+                                nullptr, nullptr));
+    CDialog page;
+    ASSERT_TRUE(page.Create(kPage, &parent));
+    RECT place{5, 5, 0, 0}, r{};
+    MapDialogRect(page.m_hWnd, &place);
+    page.GetWindowRect(&r);
+    EXPECT_EQ(r.left, 100 + place.left);
+    EXPECT_EQ(r.top, 80 + place.top);
 }
 
 // A settings page: a modeless child dialog.

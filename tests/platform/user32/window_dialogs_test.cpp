@@ -11,6 +11,7 @@
 #include "machine/boxes.h"
 #include "machine/waits.h"
 #include <winuser.h>
+#include "common/screen_shot.h"
 #include "common/window_helper.h"
 
 namespace {
@@ -219,6 +220,27 @@ TEST_F(DialogTest, APopUpDialogIsPlacedFromItsOwnersClientAreaAndAChildInItsPare
     EXPECT_TRUE(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE);
 }
 
+// A top-level dialog is kept inside the work area: its caption above the screen, or its owner
+// in the work area's far corner, move it in.
+TEST_F(DialogTest, APopUpDialogIsKeptInsideTheWorkArea) {
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    HWND before = MakeWindow(WS_POPUP, nullptr, 0, L"", {-100, -100, 0, 0});
+    HWND after = MakeWindow(WS_POPUP, nullptr, 0, L"", {work.right - 20, work.bottom - 10,
+                                                       work.right + 300, work.bottom + 200});
+    RECT r{};
+    HWND near = Make(200, before);
+    ASSERT_NE(near, nullptr);
+    GetWindowRect(near, &r);
+    EXPECT_EQ(r.left, work.left);
+    EXPECT_EQ(r.top, work.top);
+    HWND far = Make(200, after);
+    ASSERT_NE(far, nullptr);
+    GetWindowRect(far, &r);
+    EXPECT_EQ(r.right, work.right);
+    EXPECT_EQ(r.bottom, work.bottom);
+}
+
 TEST_F(DialogTest, InitDialogComesAfterTheControlsAndItsAnswerDecidesTheFocus) {
     for (INT_PTR answer : {TRUE, FALSE}) {
         DlgLog().Clear();
@@ -253,6 +275,60 @@ TEST_F(DialogTest, AVisibleTemplateIsShownAfterInitDialog) {
         if (c.message == WM_INITDIALOG || c.message == WM_SHOWWINDOW) order.push_back(c.message);
     EXPECT_EQ(order, (std::vector<UINT>{WM_INITDIALOG, WM_SHOWWINDOW}));
     EXPECT_EQ(GetActiveWindow(), dialog);
+}
+
+// A plain dialog fills its client area with its WM_CTLCOLORDLG brush: the face colour its static
+// controls paint on, unless its procedure answers another. A message box is such a dialog.
+TEST_F(DialogTest, APlainDialogPaintsTheFaceColourUnlessItsProcedureGivesABrush) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), own = RGB(200, 30, 40);
+    HBRUSH brush = CreateSolidBrush(own);
+    // The bottom right pixel of the dialog's client area once it has painted.
+    auto corner = [](HWND dialog) {
+        UpdateWindow(dialog);
+        cairo_surface_t* shot = ClientShot(dialog);
+        COLORREF p = ShotPixel(shot, cairo_image_surface_get_width(shot) - 1,
+                               cairo_image_surface_get_height(shot) - 1);
+        cairo_surface_destroy(shot);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        HBRUSH answer;
+        bool box;
+        COLORREF expected;
+    };
+    const Case cases[] = {{"dialog", nullptr, false, face},
+                          {"dialog with its own brush", brush, false, own},
+                          {"message box", nullptr, true, face}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DlgAnswers() = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<INT_PTR> {
+            if (m != WM_CTLCOLORDLG || c.answer == nullptr) return std::nullopt;
+            return reinterpret_cast<INT_PTR>(c.answer);
+        };
+        COLORREF seen = 0;
+        if (!c.box) {
+            HWND dialog = Make(201);
+            ASSERT_NE(dialog, nullptr);
+            seen = corner(dialog);
+            DestroyWindow(dialog);
+        } else {
+            HWND owner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+            Answers() = [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                if (m != WM_TIMER || w != owner) return std::nullopt;
+                KillTimer(owner, 1);
+                HWND box = FindWindowW(L"#32770", L"Box");
+                seen = corner(box);
+                PostMessageW(box, WM_CLOSE, 0, 0);
+                return 0;
+            };
+            SetTimer(owner, 1, 100, nullptr);
+            ASSERT_TRUE(M().boxes().Script(IDOK, 60000));
+            MessageBoxW(owner, L"text", L"Box", MB_OK);
+        }
+        EXPECT_EQ(seen, c.expected);
+    }
+    DeleteObject(brush);
 }
 
 TEST_F(DialogTest, ADialogThatCannotBeMadeLeavesNothingBehind) {
