@@ -35,7 +35,8 @@ protected:
         EXPECT_TRUE(started.has_value());
         return started.value_or(sim::control::ServerClient::Started{});
     }
-    std::string OutputPath(const std::string& tag) const { return folder_ + "/" + tag + ".out"; }
+    // A start's output is a new file directly in the machine folder.
+    std::string OutputPath(const std::string& tag) const { return folder_ + "/m/" + tag + ".out"; }
     std::string Output(const std::string& tag) const {
         std::ifstream in(OutputPath(tag));
         return std::string(std::istreambuf_iterator<char>(in), {});
