@@ -33,7 +33,8 @@ std::wstring FileName(const std::wstring& path) {
 // Whether the host path names an entry directly in the folder (a start's output file): the server
 // writes at no other path a client gives.
 bool DirectlyIn(const std::string& folder, const std::string& path) {
-    std::filesystem::path dir = std::filesystem::path(folder).lexically_normal();
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::absolute(folder, ec).lexically_normal();
     if (!dir.has_filename()) dir = dir.parent_path();
     std::filesystem::path p = std::filesystem::path(path).lexically_normal();
     return path.find('\0') == std::string::npos && p.has_filename() && p.filename() != "." &&

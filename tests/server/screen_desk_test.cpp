@@ -137,17 +137,9 @@ TEST_F(DeskTest, TheScreenShowsTheTaskbarAndAProgramsBalloon) {
     const int aboveBar = machine.screenHeight - machine.taskbarHeight - 20;
     EXPECT_EQ(Pixel(control, AskPixel(control, 5, bottom)), 0x245EDCu);
     EXPECT_EQ(Pixel(control, AskPixel(control, right - 24, aboveBar)), kDesktop);
-    Note(owner, Kind::TrayIconSet,
-         Writer()
-             .U64(Hwnd(owner, 0x10))
-             .U32(1)
-             .U8(1)
-             .Text(L"Tip")
-             .U8(1)
-             .Text(L"Title")
-             .Text(L"x")
-             .U64(0)
-             .U32(10000));
+    Writer balloon;
+    balloon.U64(Hwnd(owner, 0x10)).U32(1).U8(1).Text(L"Tip").U8(1).Text(L"Title").Text(L"x");
+    Note(owner, Kind::TrayIconSet, balloon.U64(0).U32(10000));
     EXPECT_EQ(Pixel(control, AskPixel(control, right - 24, aboveBar)), 0xFFFFE1u);
     EXPECT_EQ(Pixel(control, AskPixel(control, 5, bottom)), 0x245EDCu);
 }
