@@ -74,7 +74,7 @@ public:
     // Runs a program of the setup's folder as its own process to its end; shows what it printed.
     std::uint32_t Run(const std::wstring& image, const std::wstring& args) {
         std::wstring path = kRoot + L"Bin\\" + image;
-        std::string output = folder_ + "/out" + std::to_string(++runs_);
+        std::string output = folder_ + "/m/out" + std::to_string(++runs_);  // in the machine folder
         auto p = server_->StartProcess(path, L"\"" + path + L"\" " + args, output);
         if (!p) {
             Say("demo", "could not start " + sim::ToUtf8(image));

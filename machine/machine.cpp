@@ -287,7 +287,10 @@ std::filesystem::path Machine::HostPath(const std::wstring& machinePathIn) const
     std::filesystem::path cur;
     std::wstring rest;
     if (p.size() >= 2 && p[1] == L':') {
-        wchar_t drive = Upper(std::wstring(1, p[0]))[0];
+        // Only the drive letters name a drive; any other "x:" names nothing.
+        wchar_t drive =
+            p[0] >= L'a' && p[0] <= L'z' ? static_cast<wchar_t>(p[0] - L'a' + L'A') : p[0];
+        if (drive < L'A' || drive > L'Z') return {};
         cur = hostRoot_ / ToUtf8(std::wstring(1, drive));
         rest = p.substr(2);
     } else {

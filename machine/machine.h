@@ -100,7 +100,7 @@ public:
 
     // ---- Files ----
     // Host path of a machine path ("C:\a\b" or "C:/a/b"), resolving each existing component
-    // without regard to case.
+    // without regard to case; empty for a drive that is no letter A to Z.
     std::filesystem::path HostPath(const std::wstring& machinePath) const;
     const std::filesystem::path& HostRoot() const { return hostRoot_; }
     // Convenience for tests and demos. None of these throws: a host error (a name too long, a

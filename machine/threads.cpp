@@ -35,7 +35,8 @@ std::vector<std::shared_ptr<ThreadRec>>* g_late = new std::vector<std::shared_pt
 
 // Ends the thread (kernel lock held): abandons its mutexes, signals its handle, and ends its
 // process when it was the process's last thread.
-// Returns what is left to do once the lock is released (the process's end note).
+// Returns what is left to do once the lock is released (the process's end work: its handles
+// closed, its end note); the thread counts for the clock until that is done.
 std::function<void()> EndThreadLocked(ThreadRec& t, DWORD exitCode) {
     std::function<void()> after;
     if (t.ended) return after;
@@ -53,7 +54,12 @@ std::function<void()> EndThreadLocked(ThreadRec& t, DWORD exitCode) {
         if (p->runsThreads && p->liveThreads == 0 && !p->ended) {
             DWORD code = p->info.exitCode == STILL_ACTIVE ? exitCode : p->info.exitCode;
             p->EndLocked(code);
-            after = [proc = t.process] { proc->AfterEnd(); };
+            after = [proc = t.process] {
+                proc->AfterEnd();
+                std::lock_guard<std::mutex> lk(Kernel::Get().Mutex());
+                Kernel::Get().UncountThreadLocked();
+            };
+            return after;
         }
     }
     Kernel::Get().UncountThreadLocked();

@@ -47,7 +47,8 @@ public:
         int hostPid = -1;
     };
     // Starts a process of a registered image; its standard output goes to stdoutPath ("": the
-    // server's). Null when the image is not one of the registered programs.
+    // server's), a new file directly in the machine folder. Null when the image is not one of the
+    // registered programs, or the output path is elsewhere or exists.
     std::optional<Started> StartProcess(const std::wstring& imagePath,
                                         const std::wstring& commandLine,
                                         const std::string& stdoutPath = "");

@@ -108,7 +108,7 @@ void ShareWindows(ServerLink& link, std::uint32_t pid) {
     static Directory* directory = nullptr;  // lives as long as the process
     if (directory == nullptr) directory = new Directory(link);
     // Each process its own range of handles: a handle names one window on the whole machine.
-    machine().windows().Share(directory, static_cast<ULONG_PTR>(pid) << 16);
+    machine().windows().Share(directory, static_cast<ULONG_PTR>(wire::WindowHandleBase(pid)));
     ServerLink* to = &link;
     machine().boxes().UseServer([to](const BoxRecord& box) {
         wire::Writer w;

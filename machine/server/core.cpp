@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <utility>
 
 #include <winbase.h>
@@ -27,6 +28,17 @@ std::int64_t SteadyNs() {
 std::wstring FileName(const std::wstring& path) {
     auto slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// Whether the host path names an entry directly in the folder (a start's output file): the server
+// writes at no other path a client gives.
+bool DirectlyIn(const std::string& folder, const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::absolute(folder, ec).lexically_normal();
+    if (!dir.has_filename()) dir = dir.parent_path();
+    std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+    return path.find('\0') == std::string::npos && p.has_filename() && p.filename() != "." &&
+           p.filename() != ".." && p.parent_path() == dir;
 }
 
 }  // namespace
@@ -386,7 +398,7 @@ void Core::Handle(Client& c, const wire::Frame& f) {
                 p->image.empty())
                 return Reply(c, f.id, ERROR_INVALID_PARAMETER);
             p->pid = nextPid_;
-            nextPid_ += 4;
+            nextPid_ += wire::kPidStep;
             p->commandLine = L"\"" + p->image + L"\"";
             p->waitable->pid = p->pid;
             wire::Writer w;
@@ -466,7 +478,7 @@ void Core::OnHello(Client& c, const wire::Frame& f, wire::Reader& r) {
         } else {
             auto np = std::make_unique<Process>();
             np->pid = nextPid_;
-            nextPid_ += 4;
+            nextPid_ += wire::kPidStep;
             np->image = program;
             np->commandLine = program;
             np->hostPid = static_cast<int>(hostPid);
@@ -662,7 +674,7 @@ Core::Process* Core::SpawnProgram(const std::wstring& image, const std::wstring&
     }
     auto p = std::make_unique<Process>();
     p->pid = nextPid_;
-    nextPid_ += 4;
+    nextPid_ += wire::kPidStep;
     p->image = image;
     p->commandLine = commandLine.empty() ? L"\"" + image + L"\"" : commandLine;
     p->user = user;
@@ -676,9 +688,15 @@ Core::Process* Core::SpawnProgram(const std::wstring& image, const std::wstring&
     for (std::size_t i = 1; i < items.size(); ++i) spec.args.push_back(ToUtf8(items[i]));
     spec.env = {"MODEM_MACHINE=" + folder_, "MODEM_PID=" + std::to_string(p->pid)};
     spec.stdoutPath = ToUtf8(stdoutPath);
+    if (!spec.stdoutPath.empty() && !DirectlyIn(folder_, spec.stdoutPath)) {
+        *error = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
     p->hostPid = spawner_.Spawn(spec);
     if (p->hostPid < 0) {
-        *error = ERROR_FILE_NOT_FOUND;
+        *error = p->hostPid == Spawner::kOutputRefused ? ERROR_ACCESS_DENIED
+                 : p->hostPid == Spawner::kNotWatched  ? ERROR_TOO_MANY_OPEN_FILES
+                                                       : ERROR_FILE_NOT_FOUND;
         return nullptr;
     }
     p->waitable->pid = p->pid;

@@ -42,12 +42,16 @@ struct SpawnSpec {
     std::string executable;
     std::vector<std::string> args;  // after the executable's own name
     std::vector<std::string> env;   // "NAME=value" added to the server's environment
-    std::string stdoutPath;         // "" to inherit the server's
+    std::string stdoutPath;         // "" to inherit the server's; else a new file to make
 };
 class Spawner {
 public:
+    // Why a start failed (Spawn's results below 0).
+    static constexpr int kNotStarted = -1;     // the executable could not start
+    static constexpr int kOutputRefused = -2;  // its output file could not be made new
+    static constexpr int kNotWatched = -3;     // it could not be watched (and was ended again)
     virtual ~Spawner() = default;
-    // The new host process's id, or -1.
+    // The new host process's id, or one of the failures.
     virtual int Spawn(const SpawnSpec& spec) = 0;
     // Kills a host process it started.
     virtual void Kill(int hostPid) = 0;

@@ -18,8 +18,10 @@ struct ServedFileTable {
 
 namespace {
 
-// The path as the table keys it, or "" when it is no path inside the machine folder.
-std::string InFolder(const std::string& folder, const std::string& path) {
+// The path as the table keys it, or "" when it is no path below a drive's folder ("<folder>/C/...",
+// the drive letters A to Z): the folder's root holds the server's own files (its socket), which
+// are no program's to open or delete.
+std::string OnDrive(const std::string& folder, const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path root = fs::weakly_canonical(fs::absolute(folder, ec), ec);
@@ -27,7 +29,10 @@ std::string InFolder(const std::string& folder, const std::string& path) {
     fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
     if (ec) return "";
     auto rel = p.lexically_relative(root);
-    if (rel.empty() || *rel.begin() == ".." || rel == ".") return "";
+    auto part = rel.begin();
+    if (part == rel.end()) return "";
+    const std::string drive = part->string();
+    if (drive.size() != 1 || drive[0] < 'A' || drive[0] > 'Z' || ++part == rel.end()) return "";
     return p.string();
 }
 
@@ -42,7 +47,7 @@ void Core::OnFiles(Client& c, const wire::Frame& f, wire::Reader& r) {
         case wire::Kind::FileOpen: {
             if (!r.Blob(path) || !r.U32(access) || !r.U32(share) || !r.AtEnd())
                 return Reply(c, f.id, ERROR_INVALID_PARAMETER);
-            std::string key = InFolder(folder_, path);
+            std::string key = OnDrive(folder_, path);
             if (key.empty()) return Reply(c, f.id, ERROR_ACCESS_DENIED);
             auto opened = t.shares.Open(key, access, share);
             if (!opened) return Reply(c, f.id, ERROR_SHARING_VIOLATION);
@@ -57,7 +62,7 @@ void Core::OnFiles(Client& c, const wire::Frame& f, wire::Reader& r) {
             return Reply(c, f.id, t.opens.erase({IdOf(c), id}) ? 0 : ERROR_INVALID_HANDLE);
         case wire::Kind::FileDelete: {
             if (!r.Blob(path) || !r.AtEnd()) return Reply(c, f.id, ERROR_INVALID_PARAMETER);
-            std::string key = InFolder(folder_, path);
+            std::string key = OnDrive(folder_, path);
             if (key.empty()) return Reply(c, f.id, ERROR_ACCESS_DENIED);
             return Reply(c, f.id, t.shares.Delete(key));
         }

@@ -50,18 +50,30 @@ public:
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
+        // The output is a new file: nothing that exists there (a link included) is written.
+        int out = -1;
+        if (!spec.stdoutPath.empty()) {
+            out = open(spec.stdoutPath.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (out < 0) return kOutputRefused;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        if (!spec.stdoutPath.empty())
-            posix_spawn_file_actions_addopen(&actions, 1, spec.stdoutPath.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, 1);
         pid_t pid = -1;
         int rc = posix_spawn(&pid, spec.executable.c_str(), &actions, nullptr, argv.data(),
                              envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -1;
+        if (out >= 0) close(out);
+        if (rc != 0) return kNotStarted;
+        // A process the server cannot watch would never be seen to end: it is ended at once.
         int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-        if (fd >= 0) watched[fd] = pid;
+        if (fd < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return kNotWatched;
+        }
+        watched[fd] = pid;
         return pid;
     }
     void Kill(int hostPid) override {
@@ -125,8 +137,9 @@ int Serve(const Options& options) {
     if (stat(options.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
         chmod(options.folder.c_str(), 0700) != 0)
         return 1;
-    // One server per folder: the lock is held for the server's life.
-    int lock = open((options.folder + "/server.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // One server per folder: the lock is held for the server's life on the open folder itself,
+    // which no deleted or replaced file inside it can free.
+    int lock = open(options.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock < 0) return 1;
     if (flock(lock, LOCK_EX | LOCK_NB) != 0) return 2;
     if (options.log) {

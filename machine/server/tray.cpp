@@ -11,7 +11,8 @@ void ScreenDesk::TrayNote(ClientId client, std::uint32_t pid, const wire::Frame&
     if (pid == 0) return;  // only a program has icons
     wire::Reader r(f.payload);
     Icon icon;
-    if (!r.U64(icon.owner) || !r.U32(icon.id)) return;
+    // An icon's owner is a window of the program's own.
+    if (!r.U64(icon.owner) || !r.U32(icon.id) || !wire::IsOwnWindowHandle(pid, icon.owner)) return;
     auto mine = [&](const Icon& i) {
         return i.client == client && i.owner == icon.owner && i.id == icon.id;
     };
@@ -64,6 +65,7 @@ void ScreenDesk::TrayRequest(ClientId client, const wire::Frame& f) {
     std::uint8_t click = 0;
     if (!r.U64(owner) || !r.U32(id) || !r.U8(click) || !r.AtEnd() || click > 2)
         return out_.reply(client, f.id, ERROR_INVALID_PARAMETER, {});
+    // Owners are of their program's own range: the icon found is its owner's program's.
     auto it = std::find_if(icons_.begin(), icons_.end(),
                            [&](const Icon& i) { return i.owner == owner && i.id == id; });
     // An icon whose owner asked for no callback takes no click.

@@ -106,8 +106,9 @@ void WindowDirectory::Note(ClientId client, std::uint32_t pid, const wire::Frame
             Entry added;
             std::uint32_t thread = 0;
             std::uint8_t visible = 0;
-            if (e != nullptr || hwnd == 0 || !r.U32(thread) || !r.Text(added.className) ||
-                !r.Text(added.title) || !r.U8(visible) || !r.AtEnd())
+            // A new window has a handle of the program's own range.
+            if (e != nullptr || !wire::IsOwnWindowHandle(pid, hwnd) || !r.U32(thread) ||
+                !r.Text(added.className) || !r.Text(added.title) || !r.U8(visible) || !r.AtEnd())
                 return;
             // What a title or a class name would take past its bound is not kept.
             added.className = wire::Cut(added.className, kMaxClassName);

@@ -38,6 +38,17 @@ inline constexpr std::size_t kOutputPause = 2 * kMaxFrame;
 inline constexpr std::size_t kOutputDrop = 16 * kMaxFrame;
 inline constexpr std::uint64_t kNever = UINT64_MAX;  // a wait without a deadline
 
+// A server numbers its processes this far apart.
+inline constexpr std::uint32_t kPidStep = 4;
+// Each program numbers its windows from its own base on, so that a handle names one window on the
+// whole machine; its range ends where the next process's begins.
+inline constexpr std::uint64_t WindowHandleBase(std::uint32_t pid) {
+    return static_cast<std::uint64_t>(pid) << 16;
+}
+inline constexpr bool IsOwnWindowHandle(std::uint32_t pid, std::uint64_t hwnd) {
+    return pid != 0 && hwnd >= WindowHandleBase(pid) && hwnd < WindowHandleBase(pid + kPidStep);
+}
+
 enum class Kind : std::uint16_t {
     // Client to server. Every request but Idle, Exit and ThreadEnded is answered by a Reply with
     // its id.
@@ -51,7 +62,9 @@ enum class Kind : std::uint16_t {
     Signal = 8,       // u16 operation, u32 handle, u32 thread, i32 count
     Close = 9,        // u32 handle
     Spawn = 10,       // text image, text command line, text user, text desktop, u16 show,
-                      // u8 use show, text host stdout path ("" inherit); answer: u32 pid,
+                      // u8 use show, text host stdout path ("" inherit; else a new file
+                      // directly in the machine folder, ERROR_ACCESS_DENIED otherwise);
+                      // answer: u32 pid,
                       // u32 host pid, u32 handle of the process (waitable: signalled once ended)
     RegisterProgram = 11,  // text image file name, text host executable
     Processes = 12,        // answer: u32 count, count x (u32 pid, u32 host pid, text image,
@@ -99,7 +112,7 @@ enum class Kind : std::uint16_t {
     ScWaitState = 0x4E,     // text name, u32 state, u64 time-out (ms); answer: u32 the state
                             // (status WAIT_TIMEOUT at the time-out)
     // Windows and message boxes between processes (machine/server/windows.h). Notes from a
-    // program about its own top-level windows (no reply):
+    // program about its own top-level windows, handles of its own range (no reply):
     WindowAdded = 0x60,    // u64 window, u32 thread, text class, text title, u8 visible
     WindowChanged = 0x61,  // u64 window, text title, u8 visible
     WindowPlaced = 0x62,   // u64 window, u64 the window now directly above it (0: on top)
@@ -131,12 +144,13 @@ enum class Kind : std::uint16_t {
     Configure = 0x84,   // the machine's configuration (machine/wire/config.h), before any program
                         // runs (else ERROR_INVALID_OPERATION); the hello answer ends with it
                         // (blob: empty when none was set)
-    // The files' share table: host paths (inside the machine folder) as UTF-8 blobs.
+    // The files' share table: host paths (below a drive's folder, "<folder>/C/...") as UTF-8
+    // blobs; the server's own files are no program's.
     FileOpen = 0x85,    // blob host path, u32 access, u32 share; answer: u32 open id, or
                         // ERROR_SHARING_VIOLATION when an open of another's conflicts
     FileClose = 0x86,   // u32 open id
     FileDelete = 0x87,  // blob host path: deletes the file unless an open does not share deletion
-                        // (ERROR_SHARING_VIOLATION); ERROR_ACCESS_DENIED outside the folder
+                        // (ERROR_SHARING_VIOLATION); ERROR_ACCESS_DENIED outside the drives
     // Journals: what each program wrote to its console and told a debugger.
     JournalAppend = 0x88,  // u8 stream (1 console, 2 debugger), text
     Journal = 0x89,        // u32 machine pid; answer: text console, u32 count, count x text
@@ -159,7 +173,8 @@ enum class Kind : std::uint16_t {
     LayersDone = 0xB9,  // u32 gather, u32 count, count x (u64 window, i32 left, top, right,
                         // bottom, u8 alpha, u8 passes clicks at the gather's point): the
                         // program's visible top-level windows
-    // Notes from a program about its notification-area icons (no reply):
+    // Notes from a program about its notification-area icons, owned by windows of its own range
+    // (no reply):
     TrayIconSet = 0xBA,   // u64 owner, u32 id, u8 has callback, text tip, u8 has balloon, text
                           // balloon title, text balloon text: added or changed
     TrayIconGone = 0xBB,  // u64 owner, u32 id

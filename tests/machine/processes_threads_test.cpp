@@ -342,6 +342,24 @@ TEST_F(Processes, ExitProcessEndsEveryThreadOfTheProcess) {
     EXPECT_EQ(GetTickCount(), 10u);  // the sleeping worker did not keep it alive
 }
 
+TEST_F(Processes, TheClockWaitsForAnEndingProcesssEndWork) {
+    M().WriteFile(L"C:\\Tools\\Napper.exe", "MZ");
+    M().processes().RegisterProgram(L"Napper.exe", [](const sim::ProcessRun&) {
+        Sleep(1000);
+        return DWORD{0};
+    });
+    std::atomic<DWORD> endWorkAt{0};
+    sim::ProcessTable::Launch l;
+    l.imagePath = L"C:\\Tools\\Napper.exe";
+    l.commandLine = l.imagePath;
+    l.onEnd = [&](DWORD) { endWorkAt = GetTickCount(); };
+    M().processes().Start(l);
+    // This thread waits past the process's end: the clock may reach its deadline only once the
+    // process's end work is done.
+    Sleep(5000);
+    EXPECT_EQ(endWorkAt.load(), 1000u);
+}
+
 // Opens a named semaphore the test created (a create of an existing name opens it).
 HANDLE OpenSemaphoreForTest(const wchar_t* name) {
     return CreateSemaphoreW(nullptr, 0, 2, name);

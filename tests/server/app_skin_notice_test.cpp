@@ -45,12 +45,14 @@ protected:
             server_->StartProcess(kBin + L"Peer.exe",
                                   L"Peer.exe postto " + std::to_wstring(window) + L" " +
                                       std::to_wstring(message) + L" " + std::to_wstring(wParam),
-                                  OutputPath("peer"));
-        return peer && server_->WaitForExit(peer->pid) == 0u && Output("peer") == "posted\n";
+                                  OutputPath("peer" + std::to_string(++posts_)));
+        return peer && server_->WaitForExit(peer->pid) == 0u &&
+               Output("peer" + std::to_string(posts_)) == "posted\n";
     }
     std::uint32_t Beside() { return server_->ScreenPixel(kBesideX, kBesideY).value_or(0); }
 
     std::uint32_t pause_ = 0;
+    int posts_ = 0;  // each post's output is a file of its own
 };
 
 TEST_F(AppSkinNoticeTest, ANoticePostedByAnotherProgramIsDroppedInTheBoxAndTheDrag) {

@@ -233,9 +233,10 @@ TEST_F(BoundsTest, EndedProcessesNobodyHoldsGoOldestFirstAndAHeldOneStays) {
 }
 
 TEST_F(BoundsTest, AClientLeavingMessagesForItUnreadPastTheLimitIsToBeDropped) {
-    Flood(program_, Kind::WindowAdded, Writer().U64(0x10).U32(1).Text(L"C").Text(L"T").U8(1));
+    const std::uint64_t hwnd = sim::wire::WindowHandleBase(programPid_) + 0x10;
+    Flood(program_, Kind::WindowAdded, Writer().U64(hwnd).U32(1).Text(L"C").Text(L"T").U8(1));
     Writer send;
-    send.U64(0x10).U32(0x4A).U64(0).U64(0).U8(1).U64(0).Blob(std::string(600000, 'b'));
+    send.U64(hwnd).U32(0x4A).U64(0).U64(0).U8(1).U64(0).Blob(std::string(600000, 'b'));
     for (int i = 0; i < 40; ++i) Flood(control_, Kind::SendWindow, send);
     EXPECT_EQ(core_.ClientsToDrop(), std::vector<ClientId>{program_});
 }

@@ -30,6 +30,10 @@ struct CountingSpawner : sim::server::Spawner {
 
 class CoreTest : public ::testing::Test {
 protected:
+    CoreTest() = default;
+    // A core for that machine folder.
+    explicit CoreTest(const std::string& folder) : core_(folder, spawner_) {}
+
     sim::server::ClientId Client(sim::wire::Role role = sim::wire::Role::Program) {
         auto c = core_.Connect();
         Writer w;

@@ -2,11 +2,16 @@
 // in and out as bytes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
+#include <stdlib.h>
+
 #include <winbase.h>
 #include <winreg.h>
+#include "machine/machine.h"
 #include "machine/server/core.h"
 #include "machine/wire/wire.h"
 
@@ -203,6 +208,81 @@ TEST_F(CoreTest, AStartedProgramGetsItsIdentityAndItsEndSignalsItsHandle) {
     EXPECT_EQ(LastWaitResult(), 42u);
 }
 
+TEST_F(CoreTest, AStartsOutputGoesDirectlyIntoTheMachineFolderOrTheStartIsRefused) {
+    auto control = Client(sim::wire::Role::Control);
+    core_.RegisterProgram(L"App.exe", L"/host/StandIn");
+    auto start = [&](const std::wstring& output) {
+        Writer w;
+        w.Text(L"App.exe").Text(L"").Text(L"user").Text(L"winsta0\\default").U16(1).U8(1);
+        return Request(control, Kind::Spawn, w.Text(output));
+    };
+    for (const wchar_t* elsewhere : {L"/etc/x.out", L"/machine/../x.out", L"/machine/C/x.out",
+                                     L"x.out", L"/machine/", L"/machine/.."}) {
+        EXPECT_EQ(start(elsewhere), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED))
+            << sim::ToUtf8(elsewhere);
+    }
+    EXPECT_TRUE(spawner_.specs.empty());
+    EXPECT_EQ(start(L"/machine/./x.out"), 0u);
+    ASSERT_EQ(spawner_.specs.size(), 1u);
+    EXPECT_EQ(spawner_.specs[0].stdoutPath, "/machine/./x.out");
+}
+
+// A program's machine paths, as its machine maps them and the server's share table takes them:
+// they reach a drive's files only, never the server's own files beside the drives.
+struct ProgramPath {
+    const char* what;
+    const wchar_t* path;
+    bool granted;
+};
+
+class ProgramPathTest : public CoreTest, public ::testing::WithParamInterface<ProgramPath> {
+protected:
+    ProgramPathTest() : ProgramPathTest(MakeFolder()) {}
+    explicit ProgramPathTest(const std::string& folder) : CoreTest(folder), folder_(folder) {}
+    static std::string MakeFolder() {
+        char tmpl[] = "/tmp/core-paths-XXXXXX";
+        return mkdtemp(tmpl) != nullptr ? tmpl : "/nonexistent";
+    }
+    void SetUp() override {
+        for (const char* own : {"server.lock", "server.sock"})
+            std::ofstream(folder_ + "/" + own) << "server";
+        sim::Config config = sim::Config::WindowsXP();
+        config.hostFolder = folder_;
+        sim::Machine::Reset(config);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    std::string folder_;
+};
+
+TEST_P(ProgramPathTest, ReachesADrivesFilesOnly) {
+    auto program = Client();
+    const std::string host = sim::machine().HostPath(GetParam().path).string();
+    Writer open;
+    open.Blob(host).U32(GENERIC_READ | GENERIC_WRITE).U32(FILE_SHARE_DELETE);
+    EXPECT_EQ(Request(program, Kind::FileOpen, open),
+              GetParam().granted ? 0u : static_cast<std::uint32_t>(ERROR_ACCESS_DENIED))
+        << host;
+    Writer remove;
+    Request(program, Kind::FileDelete, remove.Blob(host));
+    for (const char* own : {"server.lock", "server.sock"})
+        EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + own)) << own;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ProgramPathTest,
+    ::testing::Values(ProgramPath{"DotDrive", L".:\\server.lock", false},
+                      ProgramPath{"DotDriveSocket", L".:/server.sock", false},
+                      ProgramPath{"LongDotDrive", L"\\\\?\\.:\\server.sock", false},
+                      ProgramPath{"DigitDrive", L"1:\\x", false},
+                      ProgramPath{"BracketDrive", L"[:\\x", false},
+                      ProgramPath{"LowerCaseDrive", L"c:\\server.lock", true},
+                      ProgramPath{"AboveTheDrive", L"C:\\..\\server.lock", true},
+                      ProgramPath{"Relative", L"..\\..\\..\\server.sock", true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(CoreTest, AnImageThatIsNoBuiltProgramIsNotStarted) {
     auto control = Client(sim::wire::Role::Control);
     EXPECT_FALSE(Spawn(control, L"explorer.exe").has_value());
@@ -368,7 +448,10 @@ TEST_F(CoreTest, TheFilesShareTableKeepsToTheMachineFolderAndForgetsADeadClients
     EXPECT_EQ(Request(a, Kind::FileOpen, open("/machine/C/a.txt", 0)), 0u);
     EXPECT_EQ(Request(b, Kind::FileOpen, open("/machine/C/./a.txt", FILE_SHARE_READ)),
               static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
-    for (const char* outside : {"/etc/passwd", "/machine/../etc/passwd", "/machine", "C/a.txt"}) {
+    // Beside the drives are the server's own files; a drive is a letter A to Z.
+    for (const char* outside :
+         {"/etc/passwd", "/machine/../etc/passwd", "/machine", "C/a.txt", "/machine/server.sock",
+          "/machine/C/../server.lock", "/machine/C", "/machine/1/x", "/machine/c/x"}) {
         Writer w;
         w.Blob(outside);
         EXPECT_EQ(Request(b, Kind::FileDelete, w), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED))

@@ -27,6 +27,10 @@ class DeskCore : public ::testing::Test {
 protected:
     sim::server::ClientId Program() { return Hello(sim::wire::Role::Program); }
     sim::server::ClientId Control() { return Hello(sim::wire::Role::Control); }
+    // A window handle of the program's own range.
+    std::uint64_t Hwnd(sim::server::ClientId c, std::uint64_t n) {
+        return sim::wire::WindowHandleBase(pids_[c]) + n;
+    }
 
     // A request's status, or nothing when it has no answer yet; its body in body_.
     std::optional<std::uint32_t> Request(sim::server::ClientId c, Kind kind, const Writer& w) {
@@ -99,6 +103,7 @@ private:
         Writer w;
         w.U16(static_cast<std::uint16_t>(role)).U32(100 + c).U32(0).Text(L"Peer.exe");
         EXPECT_EQ(Request(c, Kind::Hello, w), 0u);
+        sim::wire::Reader(body_).U32(pids_[c]);
         return c;
     }
     void Collect(sim::server::ClientId c) {
@@ -109,6 +114,7 @@ private:
     std::uint32_t nextId_ = 0;
     std::map<sim::server::ClientId, sim::wire::FrameBuffer> in_;
     std::map<sim::server::ClientId, std::vector<sim::wire::Frame>> frames_;
+    std::map<sim::server::ClientId, std::uint32_t> pids_;
 };
 
 }  // namespace desk_test

@@ -1,5 +1,6 @@
 // The files' share table across processes.
 #include <csignal>
+#include <filesystem>
 
 #include "server_fixture.h"
 
@@ -61,6 +62,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShareTest,
                                            ShareCase{"ReadWrite", 3, "opened\n", "error 32\n"},
                                            ShareCase{"All", 7, "opened\n", "deleted\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerTest, NoSecondServerGetsInEvenWhenTheFilesBesideTheDrivesAreDeleted) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ + "/m", ec))
+        if (!entry.is_directory()) std::filesystem::remove(entry.path(), ec);
+    EXPECT_EQ(sim::control::ServerClient::StartServer(MODEM_SERVER_PROGRAM, folder_ + "/m"),
+              nullptr);
+}
 
 TEST_F(FilesServerTest, AFileIsFreeOnceItsHolderClosedItOrDied) {
     std::uint32_t quit = server_->CreateEvent(L"holder quit", true, false);

@@ -2,8 +2,11 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -240,6 +243,46 @@ TEST_F(ServerTest, TheServerExitsByItselfOnceItsLastClientLeftAndItsProcessesEnd
     EXPECT_EQ(server_->WaitForExit(p.pid), 0u);
     EXPECT_EQ(server_->LeaveAndWaitForServer(), 0);
     EXPECT_EQ(sim::wire::ConnectToFolder(folder_ + "/m"), -1);
+}
+
+TEST_F(ServerTest, AStartsOutputIsANewFileNeverOneThatExistsOrALink) {
+    const std::string target = folder_ + "/target";
+    std::ofstream(target) << "kept";
+    std::ofstream(OutputPath("taken")) << "kept";
+    std::filesystem::create_symlink(target, OutputPath("link"));
+    for (const char* tag : {"taken", "link"}) {
+        EXPECT_FALSE(server_->StartProcess(L"App.exe", L"App.exe exit 0", OutputPath(tag))) << tag;
+        EXPECT_EQ(Output(tag), "kept") << tag;
+    }
+    auto p = Start(L"exit 0", "new");
+    EXPECT_EQ(server_->WaitForExit(p.pid), 0u);
+}
+
+// The lowest descriptor number the host process has free.
+int LowestFreeDescriptor(int pid) {
+    std::set<int> open;
+    for (const auto& e :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        open.insert(std::stoi(e.path().filename().string()));
+    int free = 0;
+    while (open.count(free)) ++free;
+    return free;
+}
+
+TEST_F(ServerTest, AStartTheServerCannotWatchFailsAndLeavesNothingRunning) {
+    // The server has no descriptor left to watch a process with (all below its limit are taken).
+    const int server = server_->ServerHostPid();
+    ASSERT_TRUE(server_->Ping());
+    rlimit before{};
+    ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, nullptr, &before), 0);
+    rlimit full{static_cast<rlim_t>(LowestFreeDescriptor(server)), before.rlim_max};
+    ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, &full, nullptr), 0);
+    auto started = server_->StartProcess(L"App.exe", L"App.exe exit 0");
+    ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, &before, nullptr), 0);
+    ASSERT_FALSE(started.has_value());
+    for (const auto& p : server_->Processes()) EXPECT_FALSE(p.running) << p.pid;
+    // With nothing left running, the server ends once its last client has left.
+    EXPECT_EQ(server_->LeaveAndWaitForServer(), 0);
 }
 
 // Waits until the host process has ended (it need not be a child of ours).

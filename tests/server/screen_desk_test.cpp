@@ -17,10 +17,11 @@ constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kDesktop = 0x3A6EA5;
 
 class DeskTest : public desk_test::DeskCore {
 protected:
-    // A program with one visible window of that handle.
-    ClientId Showing(std::uint64_t hwnd) {
+    // A program with one visible window of that handle in its range.
+    ClientId Showing(std::uint64_t n) {
         ClientId c = Program();
-        Note(c, Kind::WindowAdded, Writer().U64(hwnd).U32(4).Text(L"Main").Text(L"Shown").U8(1));
+        Note(c, Kind::WindowAdded,
+             Writer().U64(Hwnd(c, n)).U32(4).Text(L"Main").Text(L"Shown").U8(1));
         return c;
     }
     // The gather the server asked the program to answer (0: none asked).
@@ -28,8 +29,8 @@ protected:
         auto asked = Pushed(c, Kind::LayersWanted);
         return asked.size() > answered_[c] ? asked[answered_[c]++].id : 0;
     }
-    // The program answers the gather with its window as a square of one colour.
-    void Answer(ClientId c, std::uint32_t gather, std::uint64_t hwnd, int left, int top, int side,
+    // The program answers the gather with its window (n of its range) as a square of one colour.
+    void Answer(ClientId c, std::uint32_t gather, std::uint64_t n, int left, int top, int side,
                 std::uint32_t rgb) {
         std::string rows;
         for (int i = 0; i < side * side; ++i) {
@@ -37,15 +38,15 @@ protected:
             rows.append(reinterpret_cast<const char*>(&p), 4);
         }
         Note(c, Kind::LayerBand,
-             Writer().U32(gather).U64(hwnd).U32(side).U32(side).U32(0).Blob(rows));
-        Done(c, gather, hwnd, left, top, side);
+             Writer().U32(gather).U64(Hwnd(c, n)).U32(side).U32(side).U32(0).Blob(rows));
+        Done(c, gather, n, left, top, side);
     }
-    void Done(ClientId c, std::uint32_t gather, std::uint64_t hwnd, int left, int top, int side) {
+    void Done(ClientId c, std::uint32_t gather, std::uint64_t n, int left, int top, int side) {
         Note(c, Kind::LayersDone,
              Writer()
                  .U32(gather)
                  .U32(1)
-                 .U64(hwnd)
+                 .U64(Hwnd(c, n))
                  .I32(left)
                  .I32(top)
                  .I32(left + side)
@@ -136,9 +137,9 @@ TEST_F(DeskTest, TheScreenShowsTheTaskbarAndAProgramsBalloon) {
     const int aboveBar = machine.screenHeight - machine.taskbarHeight - 20;
     EXPECT_EQ(Pixel(control, AskPixel(control, 5, bottom)), 0x245EDCu);
     EXPECT_EQ(Pixel(control, AskPixel(control, right - 24, aboveBar)), kDesktop);
-    Note(owner, Kind::TrayIconSet,
-         Writer().U64(0x10).U32(1).U8(1).Text(L"Tip").U8(1).Text(L"Title").Text(L"x").U64(0).U32(
-             10000));
+    Writer balloon;
+    balloon.U64(Hwnd(owner, 0x10)).U32(1).U8(1).Text(L"Tip").U8(1).Text(L"Title").Text(L"x");
+    Note(owner, Kind::TrayIconSet, balloon.U64(0).U32(10000));
     EXPECT_EQ(Pixel(control, AskPixel(control, right - 24, aboveBar)), 0xFFFFE1u);
     EXPECT_EQ(Pixel(control, AskPixel(control, 5, bottom)), 0x245EDCu);
 }
@@ -167,7 +168,7 @@ TEST_F(DeskTest, TheTaskbarDrawsTheIconsPictureAProgramHandsOver) {
         for (std::size_t i = 0; i + 4 <= c.bytes; i += 4) red += std::string("\x00\x00\xFF\xFF", 4);
         red.resize(c.bytes, '\0');
         Note(owner, Kind::TrayIconSet,
-             Writer().U64(0x10).U32(1).U8(1).Text(L"Tip").U8(0).Text(L"").Text(L"").U64(0).U32(0)
+             Writer().U64(Hwnd(owner, 0x10)).U32(1).U8(1).Text(L"Tip").U8(0).Text(L"").Text(L"").U64(0).U32(0)
                  .U32(c.width).U32(c.height).Blob(red));
         ASSERT_EQ(Request(control, Kind::TrayIcons, Writer()), 0u);
         std::uint32_t count = 0;
@@ -186,20 +187,22 @@ TEST_F(DeskTest, BadBandsAreDroppedAndTheRestOfTheAnswerCounts) {
     auto request = AskPixel(control, 1, 1);
     std::uint32_t g = Asked(program);
     std::string row(4 * 4, '\xFF');
+    const std::uint64_t own = Hwnd(program, 0x10);
     // Rows not whole, a side too large, a first row past the end, more rows than the window has.
-    for (const Writer& bad : {Writer().U32(g).U64(0x10).U32(4).U32(4).U32(0).Blob(row + "x"),
+    for (const Writer& bad : {Writer().U32(g).U64(own).U32(4).U32(4).U32(0).Blob(row + "x"),
                               Writer()
                                   .U32(g)
-                                  .U64(0x10)
+                                  .U64(own)
                                   .U32(sim::server::ScreenDesk::kMaxSide + 1)
                                   .U32(1)
                                   .U32(0)
                                   .Blob(""),
-                              Writer().U32(g).U64(0x10).U32(4).U32(4).U32(4).Blob(row),
-                              Writer().U32(g).U64(0x10).U32(4).U32(1).U32(0).Blob(row + row)})
+                              Writer().U32(g).U64(own).U32(4).U32(4).U32(4).Blob(row),
+                              Writer().U32(g).U64(own).U32(4).U32(1).U32(0).Blob(row + row)})
         Note(program, Kind::LayerBand, bad);
     // A program that was asked nothing of this gather is not heard for it.
-    Note(stranger, Kind::LayerBand, Writer().U32(g + 100).U64(0x20).U32(4).U32(4).U32(0).Blob(row));
+    Note(stranger, Kind::LayerBand,
+         Writer().U32(g + 100).U64(Hwnd(stranger, 0x20)).U32(4).U32(4).U32(0).Blob(row));
     Done(program, g, 0x10, 0, 0, 4);
     Done(stranger, Asked(stranger), 0x20, 40, 40, 4);
     EXPECT_EQ(Pixel(control, request), kDesktop);
@@ -242,26 +245,81 @@ TEST_F(DeskTest, AProgramSpeaksOnlyOfItsOwnIconsAndAClickGoesToTheirOwner) {
     ClientId owner = Program();
     ClientId other = Program();
     ClientId control = Control();
-    auto icon = [](std::uint32_t id, std::uint8_t callback, const wchar_t* tip) {
-        return Writer().U64(0x10).U32(id).U8(callback).Text(tip).U8(0).Text(L"").Text(L"");
+    const std::uint64_t window = Hwnd(owner, 0x10);
+    auto icon = [&](std::uint32_t id, std::uint8_t callback, const wchar_t* tip) {
+        return Writer().U64(window).U32(id).U8(callback).Text(tip).U8(0).Text(L"").Text(L"");
     };
     Note(owner, Kind::TrayIconSet, icon(1, 1, L"Tip"));
     Note(owner, Kind::TrayIconSet, icon(2, 0, L"Quiet"));
-    Note(other, Kind::TrayIconGone, Writer().U64(0x10).U32(1));
+    Note(other, Kind::TrayIconGone, Writer().U64(window).U32(1));
     Note(control, Kind::TrayIconSet, icon(3, 1, L"Control"));
     ASSERT_EQ(Request(control, Kind::TrayIcons, Writer()), 0u);
     std::uint32_t count = 0;
     sim::wire::Reader(body_).U32(count);
     EXPECT_EQ(count, 2u);
-    EXPECT_EQ(Request(control, Kind::TrayClick, Writer().U64(0x10).U32(1).U8(1)), 0u);
+    EXPECT_EQ(Request(control, Kind::TrayClick, Writer().U64(window).U32(1).U8(1)), 0u);
     EXPECT_EQ(Pushed(owner, Kind::TrayClicked).size(), 1u);
     // The owner asked for no callback: the click is refused.
-    EXPECT_EQ(Request(control, Kind::TrayClick, Writer().U64(0x10).U32(2).U8(0)),
+    EXPECT_EQ(Request(control, Kind::TrayClick, Writer().U64(window).U32(2).U8(0)),
               ERROR_INVALID_WINDOW_HANDLE);
     core_.Disconnect(owner);
     ASSERT_EQ(Request(control, Kind::TrayIcons, Writer()), 0u);
     sim::wire::Reader(body_).U32(count);
     EXPECT_EQ(count, 0u);
 }
+
+// A program adds windows and icons of its own range only: a note naming another's handle (or
+// no program's) counts for nothing, and the range's owner keeps the handle for itself.
+struct ForeignNote {
+    const char* what;
+    Kind kind;
+    bool ofVictim;         // the victim's handle; else one of no program's range
+    std::uint64_t offset;  // from the start of that range
+};
+
+class ForeignNoteTest : public DeskTest, public ::testing::WithParamInterface<ForeignNote> {};
+
+TEST_P(ForeignNoteTest, CountsForNothingAndTheOwnerKeepsItsHandle) {
+    const ForeignNote& n = GetParam();
+    ClientId thief = Program();
+    ClientId victim = Program();
+    ClientId control = Control();
+    const std::uint64_t handle = (n.ofVictim ? Hwnd(victim, 0) : 0) + n.offset;
+    auto note = [&](ClientId c, Kind kind) {
+        Writer w;
+        if (kind == Kind::WindowAdded)
+            w.U64(handle).U32(4).Text(L"Main").Text(L"Taken").U8(1);
+        else
+            w.U64(handle).U32(1).U8(1).Text(L"Taken").U8(0).Text(L"").Text(L"");
+        Note(c, kind, w);
+    };
+    auto count = [&](Kind listing) {
+        EXPECT_EQ(Request(control, listing, Writer()), 0u);
+        std::uint32_t listed = 99;
+        sim::wire::Reader(body_).U32(listed);
+        return listed;
+    };
+    note(thief, n.kind);
+    EXPECT_EQ(count(Kind::Windows), 0u);
+    EXPECT_EQ(count(Kind::TrayIcons), 0u);
+    if (!n.ofVictim) return;
+    // The victim's own window and icon under that handle are its own; a click reaches it.
+    note(victim, Kind::WindowAdded);
+    note(victim, Kind::TrayIconSet);
+    EXPECT_EQ(count(Kind::Windows), 1u);
+    EXPECT_EQ(Request(control, Kind::TrayClick, Writer().U64(handle).U32(1).U8(0)), 0u);
+    EXPECT_EQ(Pushed(victim, Kind::TrayClicked).size(), 1u);
+    EXPECT_TRUE(Pushed(thief, Kind::TrayClicked).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handles, ForeignNoteTest,
+    ::testing::Values(ForeignNote{"WindowOfAnother", Kind::WindowAdded, true, 0x10},
+                      ForeignNote{"WindowOfNoProgram", Kind::WindowAdded, false, 0x10},
+                      // The first handle past the thief's own range (the next program's).
+                      ForeignNote{"WindowJustPastItsRange", Kind::WindowAdded, true, 0},
+                      ForeignNote{"IconOfAnothersWindow", Kind::TrayIconSet, true, 0x10},
+                      ForeignNote{"IconOfNoProgramsWindow", Kind::TrayIconSet, false, 0x10}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

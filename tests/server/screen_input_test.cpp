@@ -57,7 +57,7 @@ protected:
         auto closer = server_->StartProcess(
             L"C:\\Program Files\\Modem\\Peer.exe",
             L"Peer.exe post " + title + L" " + std::to_wstring(kClose) + L" 0",
-            OutputPath("closer"));
+            OutputPath(Tag(title) + "-closer"));
         EXPECT_TRUE(closer.has_value());
         if (closer) {
             EXPECT_EQ(server_->WaitForExit(closer->pid), 0u);

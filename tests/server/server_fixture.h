@@ -51,7 +51,8 @@ protected:
             std::ofstream(root / "Bin" / program) << "MZ";
         ASSERT_TRUE(server_->RegisterProgram(L"App.exe", MODEM_APP_PROGRAM));
     }
-    std::string OutputPath(const std::string& tag) const { return folder_ + "/" + tag + ".out"; }
+    // A start's output is a new file directly in the machine folder.
+    std::string OutputPath(const std::string& tag) const { return folder_ + "/m/" + tag + ".out"; }
     std::string Output(const std::string& tag) const {
         std::ifstream in(OutputPath(tag));
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -12,30 +12,32 @@ using DirectoryTest = desk_test::DeskCore;
 TEST_F(DirectoryTest, FindWindowTakesTheFirstMatchInTheMachinesZOrder) {
     auto a = Program();
     auto b = Program();
-    AddWindow(a, 0x10, L"Main", L"Raza Zevi");
-    AddWindow(b, 0x20, L"#32770", L"raza zevi");
+    const std::uint64_t aMain = Hwnd(a, 0x10), bBox = Hwnd(b, 0x20);
+    AddWindow(a, aMain, L"Main", L"Raza Zevi");
+    AddWindow(b, bBox, L"#32770", L"raza zevi");
     // The newest window is on top; the title is compared whole, case ignored.
-    EXPECT_EQ(Find(a, nullptr, L"RAZA ZEVI"), 0x20u);
+    EXPECT_EQ(Find(a, nullptr, L"RAZA ZEVI"), bBox);
     EXPECT_EQ(Find(a, nullptr, L"Raza"), 0u);
-    EXPECT_EQ(Find(a, L"main", nullptr), 0x10u);
+    EXPECT_EQ(Find(a, L"main", nullptr), aMain);
     // A window put on top of every other is found first.
-    Note(a, Kind::WindowPlaced, Writer().U64(0x10).U64(0));
-    EXPECT_EQ(Find(b, nullptr, L"Raza Zevi"), 0x10u);
+    Note(a, Kind::WindowPlaced, Writer().U64(aMain).U64(0));
+    EXPECT_EQ(Find(b, nullptr, L"Raza Zevi"), aMain);
     // A retitled window is found by its new title; a removed one no more.
-    Note(a, Kind::WindowChanged, Writer().U64(0x10).Text(L"Other").U8(1));
-    EXPECT_EQ(Find(b, nullptr, L"Raza Zevi"), 0x20u);
-    Note(b, Kind::WindowRemoved, Writer().U64(0x20));
+    Note(a, Kind::WindowChanged, Writer().U64(aMain).Text(L"Other").U8(1));
+    EXPECT_EQ(Find(b, nullptr, L"Raza Zevi"), bBox);
+    Note(b, Kind::WindowRemoved, Writer().U64(bBox));
     EXPECT_EQ(Find(a, nullptr, L"Raza Zevi"), 0u);
 }
 
 TEST_F(DirectoryTest, AProgramSpeaksOnlyOfItsOwnWindows) {
     auto a = Program();
     auto b = Program();
-    AddWindow(a, 0x10, L"Main", L"Mine");
-    Note(b, Kind::WindowChanged, Writer().U64(0x10).Text(L"Stolen").U8(1));
-    Note(b, Kind::WindowRemoved, Writer().U64(0x10));
-    AddWindow(b, 0x10, L"Main", L"Twin");
-    ASSERT_EQ(Request(b, Kind::WindowInfo, Writer().U64(0x10)), 0u);
+    const std::uint64_t mine = Hwnd(a, 0x10);
+    AddWindow(a, mine, L"Main", L"Mine");
+    Note(b, Kind::WindowChanged, Writer().U64(mine).Text(L"Stolen").U8(1));
+    Note(b, Kind::WindowRemoved, Writer().U64(mine));
+    AddWindow(b, mine, L"Main", L"Twin");
+    ASSERT_EQ(Request(b, Kind::WindowInfo, Writer().U64(mine)), 0u);
     sim::wire::Reader r(body_);
     std::uint64_t hwnd = 0;
     std::uint32_t pid = 0, thread = 0;
@@ -53,8 +55,9 @@ TEST_F(DirectoryTest, ASentMessageIsAnsweredByItsReceiverOnlyOrWithZeroWhenTheRe
     auto owner = Program();
     auto sender = Program();
     auto other = Program();
-    AddWindow(owner, 0x10, L"Main", L"Desk");
-    EXPECT_EQ(Request(sender, Kind::SendWindow, SendTo(0x10, 0x8002)), std::nullopt);
+    const std::uint64_t desk = Hwnd(owner, 0x10);
+    AddWindow(owner, desk, L"Main", L"Desk");
+    EXPECT_EQ(Request(sender, Kind::SendWindow, SendTo(desk, 0x8002)), std::nullopt);
     auto pushed = Pushed(owner, Kind::SentMessage);
     ASSERT_EQ(pushed.size(), 1u);
     const std::uint32_t message = pushed[0].id;
@@ -73,12 +76,12 @@ TEST_F(DirectoryTest, ASentMessageIsAnsweredByItsReceiverOnlyOrWithZeroWhenTheRe
     EXPECT_EQ(result, 42u);
 
     // A receiver that leaves releases whoever waits on it, with 0.
-    std::uint32_t second = Send(sender, Kind::SendWindow, SendTo(0x10, 0x8001));
+    std::uint32_t second = Send(sender, Kind::SendWindow, SendTo(desk, 0x8001));
     EXPECT_EQ(Status(sender, second), std::nullopt);
     core_.Disconnect(owner);
     ASSERT_EQ(Status(sender, second), 0u);
     EXPECT_EQ(Result(), 0u);
-    EXPECT_EQ(Request(sender, Kind::PostWindow, Writer().U64(0x10).U32(1).U64(0).U64(0)),
+    EXPECT_EQ(Request(sender, Kind::PostWindow, Writer().U64(desk).U32(1).U64(0).U64(0)),
               static_cast<std::uint32_t>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
