@@ -162,9 +162,11 @@ void WindowTable::PurgeLocked(HWND hwnd) {
     windows_.erase(it);
 }
 
-void WindowTable::Share(SharedWindows* shared, ULONG_PTR handleBase) {
+void WindowTable::Share(SharedWindows* shared, ULONG_PTR handleBase, ULONG_PTR handleEnd) {
     std::lock_guard<std::mutex> lk(mu_);
     shared_ = shared;
+    base_ = handleBase;
+    end_ = handleEnd;
     next_ = std::max(next_, handleBase);
 }
 
@@ -183,8 +185,14 @@ HWND WindowTable::Add(WindowInfo info) {
     if (!info.thread) return nullptr;
     if (info.parent != nullptr && FindLocked(info.parent) == nullptr) return nullptr;
     if (info.owner != nullptr && FindLocked(info.owner) == nullptr) info.owner = nullptr;
+    // A handle is not used again until the range has run out; then only one no window holds.
+    for (std::size_t tries = 0; next_ >= end_ || windows_.contains(next_); next_ += 2)
+        if (next_ >= end_) {
+            if (++tries > 1) return nullptr;  // every handle of the range is a window's
+            next_ = base_ - 2;
+        }
     HWND h = reinterpret_cast<HWND>(next_);
-    next_ += 2;  // never reused
+    next_ += 2;
     info.hwnd = h;
     if (info.parent != nullptr)
         children_[Key(info.parent)].push_back(h);

@@ -156,7 +156,9 @@ public:
     // From now on the process's top-level windows are told to `shared` (which outlives the
     // table), and new windows get handles from `handleBase` on (unique on the machine when each
     // process has its own range).
-    void Share(SharedWindows* shared, ULONG_PTR handleBase);
+    // Handles come from [handleBase, handleEnd): past its end the range starts again at its base,
+    // passing over the handles of windows still there.
+    void Share(SharedWindows* shared, ULONG_PTR handleBase, ULONG_PTR handleEnd);
     void SetVisible(HWND hwnd, bool visible);
     // Visible with every ancestor.
     bool IsVisible(HWND hwnd);
@@ -271,6 +273,7 @@ private:
     std::map<ULONG_PTR, std::vector<HWND>> children_;                // topmost first
     std::map<std::pair<DWORD, std::wstring>, WindowClass> classes_;  // key: pid, lower-case name
     ULONG_PTR next_ = 0x10010;
+    ULONG_PTR base_ = 0x10010, end_ = ~ULONG_PTR{0};  // the range handles come from
     SharedWindows* shared_ = nullptr;
     // Kernel lock held: threads with a queue, by id; the timers' change count.
     std::map<DWORD, std::weak_ptr<ThreadRec>> queues_;

@@ -108,7 +108,8 @@ void ShareWindows(ServerLink& link, std::uint32_t pid) {
     static Directory* directory = nullptr;  // lives as long as the process
     if (directory == nullptr) directory = new Directory(link);
     // Each process its own range of handles: a handle names one window on the whole machine.
-    machine().windows().Share(directory, static_cast<ULONG_PTR>(wire::WindowHandleBase(pid)));
+    machine().windows().Share(directory, static_cast<ULONG_PTR>(wire::WindowHandleBase(pid)),
+                              static_cast<ULONG_PTR>(wire::WindowHandleBase(pid + wire::kPidStep)));
     ServerLink* to = &link;
     machine().boxes().UseServer([to](const BoxRecord& box) {
         wire::Writer w;

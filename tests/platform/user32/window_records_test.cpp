@@ -7,6 +7,7 @@
 #include <winbase.h>
 #include <winuser.h>
 #include "common/sim_fixture.h"
+#include "machine/windows.h"
 #include "common/window_helper.h"
 
 namespace {
@@ -432,3 +433,24 @@ TEST_F(WindowRecordsTest, WindowsOfAnEndedThreadAreGone) {
 }
 
 }  // namespace
+
+// A program's window handles come from its range on the machine; once the range has run out, a
+// new window takes a handle no window holds, and none is left when every one is a window's.
+TEST_F(WindowRecordsTest, PastItsRangeAWindowTakesAHandleNoWindowHolds) {
+    constexpr ULONG_PTR base = 0x7000000;
+    sim::machine().windows().Share(nullptr, base, base + 8);
+    auto make = [] {
+        return CreateWindowExW(0, L"testwindow", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                               nullptr, nullptr, nullptr);
+    };
+    HWND w[4];
+    for (int i = 0; i < 4; ++i) {
+        w[i] = make();
+        EXPECT_EQ(reinterpret_cast<ULONG_PTR>(w[i]), base + 2 * i);
+    }
+    ASSERT_TRUE(DestroyWindow(w[1]));
+    HWND again = make();
+    EXPECT_EQ(again, w[1]);
+    EXPECT_TRUE(IsWindow(w[0]));
+    EXPECT_EQ(make(), nullptr);
+}
