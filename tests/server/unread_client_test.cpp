@@ -13,6 +13,13 @@ using sim::wire::Kind;
 using sim::wire::RegistryOp;
 
 const std::wstring kKey = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Greedy";
+// How far the server's memory may grow while the answers wait: a few frames (a sanitizer's
+// shadow and quarantine add to it; without the bound it grows by the whole 100 MB).
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kGrowth = 32 * sim::wire::kMaxFrame;
+#else
+constexpr std::size_t kGrowth = 6 * sim::wire::kMaxFrame;
+#endif
 
 // The server's resident memory, in bytes.
 std::size_t Resident(int pid) {
@@ -53,7 +60,7 @@ TEST_F(ServerTest, AClientThatNeverReadsHoldsBackABoundedPartOfItsAnswers) {
     // The others are served meanwhile.
     EXPECT_TRUE(server_->Ping());
     EXPECT_TRUE(server_->Ping());
-    EXPECT_LT(Resident(server), before + 6 * sim::wire::kMaxFrame);
+    EXPECT_LT(Resident(server), before + kGrowth);
     // Reading, the client gets every answer.
     for (std::uint32_t i = first; i <= id; ++i) ASSERT_EQ(greedy->ReadStatus(i), 0u) << i;
     EXPECT_TRUE(greedy->Ping());
