@@ -1,10 +1,11 @@
 // What reaches App's main window from outside its own code: the skin notice from whoever posts
-// it, the shell's restart; and the About box with the program's icon.
+// it, the shell's restart; the About box with the program's icon; the frames on the screen.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "app/app_fixture.h"
 #include "common/golden_image.h"
@@ -199,6 +200,65 @@ TEST_F(MainWindowShellTest, TheAboutBoxShowsTheProgramsIconWhereItsTemplatePlace
     cairo_surface_destroy(shot);
     PostMessageW(about, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }));
+}
+
+// Pixels that differ between two pictures of one size.
+int Differing(cairo_surface_t* a, cairo_surface_t* b) {
+    int n = 0;
+    for (int y = 0; y < cairo_image_surface_get_height(a); ++y)
+        for (int x = 0; x < cairo_image_surface_get_width(a); ++x)
+            n += ShotPixel(a, x, y) != ShotPixel(b, x, y);
+    return n;
+}
+
+// The screen's picture of the rectangle once it no longer changes (the caller destroys it).
+cairo_surface_t* SettledShot(RECT r) {
+    cairo_surface_t* shot = ScreenShot(r);
+    EXPECT_TRUE(WaitUntil([&] {
+        cairo_surface_t* now = ScreenShot(r);
+        const bool settled = Differing(shot, now) == 0;
+        cairo_surface_destroy(std::exchange(shot, now));
+        return settled;
+    }));
+    return shot;
+}
+
+// The skin draws the whole window: the frame the system paints takes no pixel of it.
+TEST_F(MainWindowShellTest, TheSkinnedMainWindowKeepsItsPictureWhenItsFrameIsPainted) {
+    StartShown();
+    const HWND main = Main();
+    RECT r{};
+    GetWindowRect(main, &r);
+    cairo_surface_t* before = SettledShot(r);
+    SendMessageW(main, WM_NCACTIVATE, FALSE, 0);
+    SendMessageW(main, WM_NCPAINT, 1, 0);
+    SendMessageW(main, WM_NCACTIVATE, TRUE, 0);
+    cairo_surface_t* after = ScreenShot(r);
+    EXPECT_EQ(Differing(before, after), 0);
+    cairo_surface_destroy(before);
+    cairo_surface_destroy(after);
+}
+
+TEST_F(MainWindowShellTest, TheExitQuestionShowsItsCaptionBarOverTheMainWindow) {
+    StartShown();
+    Connect();
+    M().boxes().Script(IDCANCEL, 2000);
+    ClickControl(IDC_BUTTON_CLOSE);
+    ASSERT_TRUE(WaitUntil([&] { return Boxes().size() == 1; }));
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        box = FindWindowW(L"#32770", Boxes()[0].caption.c_str());
+        return box != nullptr && IsWindowVisible(box);
+    }));
+    RECT r{}, work{};
+    GetWindowRect(box, &r);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    cairo_surface_t* screen = SettledShot(work);
+    KeepForReview(screen, "exit_question_over_app");
+    EXPECT_EQ(ShotPixel(screen, r.right - work.left - 5, r.top - work.top + 12),
+              GetSysColor(COLOR_ACTIVECAPTION));
+    cairo_surface_destroy(screen);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(Main()) != FALSE; }));
 }
 
 }  // namespace

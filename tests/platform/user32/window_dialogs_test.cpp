@@ -331,6 +331,31 @@ TEST_F(DialogTest, APlainDialogPaintsTheFaceColourUnlessItsProcedureGivesABrush)
     DeleteObject(brush);
 }
 
+TEST_F(DialogTest, ACaptionedDialogShowsItsCaptionBarTitleAndFrameOnTheScreen) {
+    HWND dialog = Make(200);  // "Settings": a 3-pixel dialog frame and an 18-pixel caption
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    UpdateWindow(dialog);
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    cairo_surface_t* shot = ScreenShot(r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const COLORREF bar = GetSysColor(COLOR_ACTIVECAPTION), face = GetSysColor(COLOR_BTNFACE);
+    // The bar's right end is bare; the title's ink lies at its left end.
+    EXPECT_EQ(ShotPixel(shot, width - 5, 12), bar);
+    int ink = 0;
+    for (int y = 3; y < 20; ++y)
+        for (int x = 3; x < 40; ++x) ink += ShotPixel(shot, x, y) != bar;
+    EXPECT_GT(ink, 20);
+    // The face colour inside the raised edge, on every side.
+    EXPECT_EQ(ShotPixel(shot, 2, height / 2), face);
+    EXPECT_EQ(ShotPixel(shot, width - 3, height / 2), face);
+    EXPECT_EQ(ShotPixel(shot, width / 2, height - 3), face);
+    EXPECT_EQ(ShotPixel(shot, width / 2, 2), face);
+    KeepForReview(shot, "captioned_dialog");
+    cairo_surface_destroy(shot);
+}
+
 TEST_F(DialogTest, ADialogThatCannotBeMadeLeavesNothingBehind) {
     struct Case {
         int id;
