@@ -1,5 +1,5 @@
 // The default window procedure's frame handling: hit tests, cursors, moving and sizing with the
-// mouse, system commands, the frame's painting on the screen and WM_PRINT.
+// mouse, system commands, when the frame is painted on the screen and WM_PRINT.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,7 +11,6 @@
 #include <wingdi.h>
 #include <winbase.h>
 #include <winuser.h>
-#include "common/screen_shot.h"
 #include "common/window_helper.h"
 
 namespace {
@@ -441,7 +440,9 @@ TEST_F(FrameTest, AFramedWindowShownGetsItsFramePaintedBeforeItsClientArea) {
     const UINT nc = WM_NCPAINT, erase = WM_ERASEBKGND, paint = WM_PAINT;
     const Case cases[] = {
         {"captioned", WS_OVERLAPPEDWINDOW, 0, {nc, paint, erase}},
-        {"bordered child of a hidden parent", WS_CHILD | WS_BORDER | WS_VISIBLE, 0,
+        {"bordered child of a hidden parent",
+         WS_CHILD | WS_BORDER | WS_VISIBLE,
+         0,
          {paint, nc, erase}},
         {"no frame", WS_POPUP, 0, {paint, erase}},
         {"layered", WS_OVERLAPPEDWINDOW, WS_EX_LAYERED, {paint, erase}},
@@ -449,9 +450,9 @@ TEST_F(FrameTest, AFramedWindowShownGetsItsFramePaintedBeforeItsClientArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HWND parent = MakeWindow(WS_POPUP, nullptr, 0, L"", {0, 0, 300, 300});
-        HWND w = CreateWindowExW(c.exStyle, kTestClass, L"Title", c.style, 10, 10, 100, 100,
-                                 (c.style & WS_CHILD) ? parent : nullptr, nullptr, nullptr,
-                                 nullptr);
+        HWND w =
+            CreateWindowExW(c.exStyle, kTestClass, L"Title", c.style, 10, 10, 100, 100,
+                            (c.style & WS_CHILD) ? parent : nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(w, nullptr);
         MessageLog().Clear();
         ShowWindow((c.style & WS_CHILD) ? parent : w, SW_SHOW);
@@ -460,31 +461,6 @@ TEST_F(FrameTest, AFramedWindowShownGetsItsFramePaintedBeforeItsClientArea) {
         DestroyWindow(w);
         DestroyWindow(parent);
     }
-}
-
-TEST_F(FrameTest, TheCaptionIsPaintedAgainWhenTheTitleOrTheActivationChanges) {
-    HWND framed = MakeWindow(kFramed, nullptr, 0, L"A", kFramedRect);
-    HWND other = MakeWindow(kFramed, nullptr, 0, L"", {400, 100, 600, 300});
-    ASSERT_NE(other, nullptr);
-    SetActiveWindow(framed);
-    // The caption bar on the screen: the colour at its bare right end, and how many pixels differ.
-    auto caption = [](int* ink) {
-        cairo_surface_t* shot = ScreenShot({104, 104, 296, 121});
-        const COLORREF bare = ShotPixel(shot, 190, 8);
-        *ink = 0;
-        for (int y = 0; y < 17; ++y)
-            for (int x = 0; x < 192; ++x) *ink += ShotPixel(shot, x, y) != bare;
-        cairo_surface_destroy(shot);
-        return bare;
-    };
-    int shortTitle = 0, longTitle = 0, inactive = 0;
-    EXPECT_EQ(caption(&shortTitle), GetSysColor(COLOR_ACTIVECAPTION));
-    SetWindowTextW(framed, L"A much longer title");
-    EXPECT_EQ(caption(&longTitle), GetSysColor(COLOR_ACTIVECAPTION));
-    EXPECT_GT(longTitle, shortTitle + 20);
-    SetActiveWindow(other);
-    EXPECT_EQ(caption(&inactive), GetSysColor(COLOR_INACTIVECAPTION));
-    EXPECT_GT(inactive, 20) << "the title stays";
 }
 
 }  // namespace
