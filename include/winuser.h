@@ -644,11 +644,12 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
 
 // Windows: the default window procedure's handling of the window frame, the mouse and printing:
-// hit-testing (WM_NCHITTEST), moving and sizing with the mouse, WM_SETCURSOR, WM_SYSCOMMAND and
-// WM_PRINT. Included by <winuser.h>.
+// hit-testing (WM_NCHITTEST), moving and sizing with the mouse, WM_SETCURSOR, WM_SYSCOMMAND, the
+// frame's painting (WM_NCPAINT, WM_NCACTIVATE) and WM_PRINT. Included by <winuser.h>.
 
 #define WM_GETMINMAXINFO 0x0024u
 #define WM_NCPAINT 0x0085u
+#define WM_NCACTIVATE 0x0086u
 #define WM_NCMOUSEMOVE 0x00A0u
 #define WM_NCLBUTTONDOWN 0x00A1u
 #define WM_NCLBUTTONUP 0x00A2u
@@ -722,6 +723,16 @@ struct MINMAXINFO {
 // - WM_PRINT (wParam: the device context, lParam: PRF_ flags): nothing for a hidden window with
 //   PRF_CHECKVISIBLE; else WM_ERASEBKGND, WM_PRINTCLIENT, then WM_PRINT to each visible child
 //   (bottom to top) and owned window, each with the context's origin moved to that window.
+//   PRF_NONCLIENT draws the frame as WM_NCPAINT does.
+// - WM_NCPAINT: a visible window's frame (the face colour, its edge and the caption bar with the
+//   small icon and the title, in the active colours while it is the active window) drawn through
+//   a context of the whole window; the client area is left alone. The system sends it to a window
+//   with a frame (WS_BORDER, WS_DLGFRAME or WS_THICKFRAME; not a layered one) when it is shown,
+//   sized or its frame changes, and, with a caption, when its title changes (WM_SETTEXT's default
+//   handling) and when it is activated or deactivated (WM_NCACTIVATE's); a frame that changed
+//   while the window was hidden is sent with its next BeginPaint, before WM_ERASEBKGND.
+// - WM_NCACTIVATE (wParam: TRUE when activated; sent before WM_ACTIVATE): a captioned window's
+//   frame is painted again; the answer is TRUE.
 LRESULT DefWindowProcFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Windows: keyboard focus, activation, the foreground window, mouse capture, the caret, the

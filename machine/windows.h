@@ -71,6 +71,8 @@ struct WindowInfo {
     bool hasUpdate = false;
     bool erase = false;
     RECT update{};
+    // The frame waits for its WM_NCPAINT (sent when the window shows, else with its BeginPaint).
+    bool frameUpdate = false;
 };
 
 // A message sent to another thread's window: the sender waits on it until the reply.

@@ -78,14 +78,19 @@ HWND HandOver(HWND sim::ThreadInput::*member, HWND now, Lost lost, Gained gained
 }
 
 // Makes `top` (a top-level window of the calling thread, or NULL) the thread's active window:
-// WM_ACTIVATE WA_INACTIVE to the one losing activation, then `how` to the new one.
+// WM_NCACTIVATE FALSE and WM_ACTIVATE WA_INACTIVE to the one losing activation, then
+// WM_NCACTIVATE TRUE and `how` to the new one.
 HWND Activate(HWND top, WORD how) {
     return HandOver(
         &sim::ThreadInput::active, top,
         [&](HWND old) {
+            SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
             SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));
         },
-        [&](HWND old) { SendMessageW(top, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(old)); });
+        [&](HWND old) {
+            SendMessageW(top, WM_NCACTIVATE, TRUE, 0);
+            SendMessageW(top, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(old));
+        });
 }
 
 // Whether the pointer, where the thread's last mouse input put it, is over the window as its

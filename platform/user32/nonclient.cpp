@@ -1,6 +1,8 @@
 // Windows: the default window procedure's part for the frame, the mouse and printing: hit tests,
-// the move and size loop, cursors, system commands and WM_PRINT.
+// the move and size loop, cursors, system commands, the frame's painting (WM_NCPAINT, and what
+// the window manager asks of it) and WM_PRINT.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <winbase.h>
@@ -8,6 +10,7 @@
 #include "machine/threads.h"
 #include "machine/windows.h"
 #include <winuser.h>
+#include "platform/detours/api_table.h"
 #include "platform/user32/icons.h"
 #include "platform/user32/routing.h"
 
@@ -251,8 +254,9 @@ std::vector<HWND> VisibleBottomUp(std::vector<HWND> windows) {
 
 // The frame's classic picture, the context's origin at the window's top-left: the face colour
 // around the client area, a raised edge for a sizing or dialog frame (a line of the frame colour
-// for a thin border) and the caption bar with the title.
-void PrintFrame(HWND window, HDC dc, const sim::WindowInfo& w) {
+// for a thin border) and the caption bar with the title, in the active colours while the window
+// is the active one. The screen (WM_NCPAINT) and WM_PRINT both show it.
+void PaintFrame(HWND window, HDC dc, const sim::WindowInfo& w) {
     const RECT outer{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
     const RECT client{w.client.left - w.rect.left, w.client.top - w.rect.top,
                       w.client.right - w.rect.left, w.client.bottom - w.rect.top};
@@ -319,7 +323,7 @@ void PrintFrame(HWND window, HDC dc, const sim::WindowInfo& w) {
 void Print(HWND window, HDC dc, DWORD flags) {
     auto w = Windows().Get(window);
     if (!w || ((flags & PRF_CHECKVISIBLE) && !IsWindowVisible(window))) return;
-    if (flags & PRF_NONCLIENT) PrintFrame(window, dc, *w);
+    if (flags & PRF_NONCLIENT) PaintFrame(window, dc, *w);
     const POINT client{w->client.left - w->rect.left, w->client.top - w->rect.top};
     const SIZE clientSize = SizeOf(w->client);
     if (flags & PRF_ERASEBKGND) SendMoved(window, WM_ERASEBKGND, dc, client, clientSize, 0);
@@ -343,6 +347,23 @@ void Print(HWND window, HDC dc, DWORD flags) {
                       static_cast<LPARAM>(flags));
         }
     }
+}
+
+// WM_NCPAINT: the frame on the screen, through a context of the whole window. The whole frame is
+// painted whatever region the message names.
+void PaintFrameOnScreen(HWND window) {
+    auto w = Windows().Get(window);
+    if (!w || !Windows().IsVisible(window)) return;
+    // The system's own context: not one that whoever intercepts the public calls hands out.
+    HDC dc = api_real::GetDCEx(window, nullptr, DCX_WINDOW);
+    if (dc == nullptr) return;
+    PaintFrame(window, dc, *w);
+    api_real::ReleaseDC(window, dc);
+}
+
+bool HasFrame(const sim::WindowInfo& w) {
+    return (w.style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) != 0 &&
+           !(w.exStyle & WS_EX_LAYERED);
 }
 
 // WM_SYSCOMMAND.
@@ -406,7 +427,31 @@ LRESULT DefWindowProcFrame(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_PRINT:
             Print(window, reinterpret_cast<HDC>(wParam), static_cast<DWORD>(lParam));
             return 0;
+        case WM_NCPAINT:
+            PaintFrameOnScreen(window);
+            return 0;
+        case WM_NCACTIVATE: {
+            // The caption shows whether the window is the active one.
+            auto w = Windows().Get(window);
+            if (w && (w->style & WS_CAPTION) == WS_CAPTION) FrameChanged(window);
+            return TRUE;
+        }
         default:
             return 0;
     }
+}
+
+void FrameChanged(HWND window, bool paintNow) {
+    auto w = Windows().Get(window);
+    if (!w || !HasFrame(*w)) return;
+    Windows().Modify(window, [](sim::WindowInfo& r) { r.frameUpdate = true; });
+    if (paintNow) PaintPendingFrame(window);
+}
+
+void PaintPendingFrame(HWND window) {
+    if (!Windows().IsVisible(window)) return;
+    bool pending = false;
+    Windows().Modify(window,
+                     [&](sim::WindowInfo& r) { pending = std::exchange(r.frameUpdate, false); });
+    if (pending) SendMessageW(window, WM_NCPAINT, 1, 0);
 }

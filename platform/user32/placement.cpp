@@ -8,6 +8,7 @@
 #include "machine/trace.h"
 #include "machine/windows.h"
 #include <winuser.h>
+#include "platform/user32/routing.h"
 
 using sim::Fail;
 
@@ -146,6 +147,7 @@ BOOL ShowWindow(HWND window, int command) {
     } else if (!was) {
         Windows().SetVisible(window, true);
         Windows().Invalidate(window, nullptr, true);
+        FrameChanged(window, false);  // painted once the activation is settled
     }
     bool topLevel = !(w->style & WS_CHILD);
     bool own = w->thread.get() == &sim::CurrentThread();
@@ -155,6 +157,7 @@ BOOL ShowWindow(HWND window, int command) {
         else if (c->state == State::Minimized && GetActiveWindow() == window)
             SetActiveWindow(nullptr);
     }
+    PaintPendingFrame(window);
     return was ? TRUE : FALSE;
 }
 

@@ -20,6 +20,15 @@ void BlinkCaret(HWND window);
 // inverted in again, so that the blinking stays in step.
 void CaretPaintedOver(HWND window, HDC dc);
 
+// ---- The frame's painting (user32/nonclient.cpp) ----
+// The window's frame is to be painted again (it was shown, sized or changed, its title or its
+// activation changed): a window with a frame, unless it is layered, is sent WM_NCPAINT now when it
+// shows on the screen (and `paintNow`), or else with PaintPendingFrame.
+void FrameChanged(HWND window, bool paintNow = true);
+// Sends the WM_NCPAINT the window's frame waits for, if any, when the window shows on the screen
+// (BeginPaint, before WM_ERASEBKGND; ShowWindow, after the activation).
+void PaintPendingFrame(HWND window);
+
 // ---- Icons (user32/icons.cpp) ----
 // The default procedure's WM_SETICON, WM_GETICON, WM_QUERYDRAGICON and WM_ICONERASEBKGND.
 LRESULT DefWindowProcIcon(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -277,9 +277,15 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         }
         case WM_SETTEXT: {
             auto* text = reinterpret_cast<LPCWSTR>(lParam);
-            return Windows().Modify(window, [&](sim::WindowInfo& w) { w.text = text ? text : L""; })
-                       ? TRUE
-                       : FALSE;
+            DWORD style = 0;
+            if (!Windows().Modify(window, [&](sim::WindowInfo& w) {
+                    w.text = text ? text : L"";
+                    style = w.style;
+                }))
+                return FALSE;
+            // The caption shows the title.
+            if ((style & WS_CAPTION) == WS_CAPTION) FrameChanged(window);
+            return TRUE;
         }
         case WM_WINDOWPOSCHANGED: {
             auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
@@ -327,6 +333,8 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_MOUSEWHEEL:
         case WM_SYSCOMMAND:
         case WM_PRINT:
+        case WM_NCPAINT:
+        case WM_NCACTIVATE:
             return DefWindowProcFrame(window, message, wParam, lParam);
         default:
             return 0;
@@ -692,6 +700,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     bool shown = (pos.flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE);
     if ((sized && !(pos.flags & SWP_NOREDRAW)) || shown)
         Windows().Invalidate(window, nullptr, true);
+    if ((sized && !(pos.flags & SWP_NOREDRAW)) || shown || (pos.flags & SWP_FRAMECHANGED))
+        FrameChanged(window);
     if (!moved) pos.flags |= SWP_NOMOVE;
     if (!sized) pos.flags |= SWP_NOSIZE;
     SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
@@ -751,6 +761,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     gdi::GiveStockTools(*dc);
     paint->hdc = static_cast<HDC>(sim::GdiTable::Get().Add(dc));
     Windows().Validate(window, nullptr);
+    PaintPendingFrame(window);
     if (w->hasUpdate && w->erase)
         paint->fErase =
             SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) == 0;

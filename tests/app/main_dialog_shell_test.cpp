@@ -1,10 +1,12 @@
 // What reaches App's main window from outside its own code: the skin notice from whoever posts
-// it, the shell's restart; and the About box with the program's icon.
+// it, the shell's restart; the About box with the program's icon; the frames on the screen.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/app_fixture.h"
 #include "common/golden_image.h"
@@ -199,6 +201,53 @@ TEST_F(MainWindowShellTest, TheAboutBoxShowsTheProgramsIconWhereItsTemplatePlace
     cairo_surface_destroy(shot);
     PostMessageW(about, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }));
+}
+
+// The skin draws the whole window: the frame the system paints takes no pixel of it.
+TEST_F(MainWindowShellTest, TheSkinnedMainWindowKeepsItsPictureWhenItsFrameIsPainted) {
+    StartShown();
+    RECT r{};
+    GetWindowRect(Main(), &r);
+    auto same = [](cairo_surface_t* a, cairo_surface_t* b) {
+        cairo_surface_flush(a);
+        cairo_surface_flush(b);
+        return std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                           cairo_image_surface_get_stride(a) * cairo_image_surface_get_height(a)) ==
+               0;
+    };
+    cairo_surface_t* before = ScreenShot(r);
+    ASSERT_TRUE(WaitUntil([&] {  // the picture App presents, once it no longer changes
+        cairo_surface_t* now = ScreenShot(r);
+        const bool settled = same(before, now);
+        cairo_surface_destroy(std::exchange(before, now));
+        return settled;
+    }));
+    for (WPARAM active : {FALSE, TRUE}) SendMessageW(Main(), WM_NCACTIVATE, active, 0);
+    SendMessageW(Main(), WM_NCPAINT, 1, 0);
+    cairo_surface_t* after = ScreenShot(r);
+    EXPECT_TRUE(same(before, after));
+    cairo_surface_destroy(before);
+    cairo_surface_destroy(after);
+}
+
+TEST_F(MainWindowShellTest, TheExitQuestionShowsItsCaptionBarOverTheMainWindow) {
+    StartShown();
+    Connect();
+    M().boxes().Script(IDCANCEL, 2000);
+    ClickControl(IDC_BUTTON_CLOSE);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        box = Boxes().empty() ? nullptr : FindWindowW(L"#32770", Boxes()[0].caption.c_str());
+        return box != nullptr && IsWindowVisible(box);
+    }));
+    RECT r{}, work{};
+    GetWindowRect(box, &r);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    cairo_surface_t* screen = ScreenShot(work);
+    KeepForReview(screen, "exit_question_over_app");
+    EXPECT_EQ(ShotPixel(screen, r.right - work.left - 5, r.top - work.top + 12),
+              GetSysColor(COLOR_ACTIVECAPTION));
+    cairo_surface_destroy(screen);
 }
 
 }  // namespace

@@ -331,6 +331,38 @@ TEST_F(DialogTest, APlainDialogPaintsTheFaceColourUnlessItsProcedureGivesABrush)
     DeleteObject(brush);
 }
 
+TEST_F(DialogTest, ACaptionedDialogShowsItsFrameAndACaptionThatFollowsTitleAndActivation) {
+    HWND dialog = Make(200);  // "Settings": a 3-pixel dialog frame and an 18-pixel caption
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    // The caption bar's colour at its bare right end; how many of its pixels differ (the title).
+    auto caption = [&](int* ink) {
+        cairo_surface_t* bar = ScreenShot({r.left + 3, r.top + 3, r.right - 3, r.top + 20});
+        const COLORREF bare = ShotPixel(bar, width - 8, 8);
+        *ink = 0;
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < width - 6; ++x) *ink += ShotPixel(bar, x, y) != bare;
+        cairo_surface_destroy(bar);
+        return bare;
+    };
+    int shortTitle = 0, longTitle = 0;
+    EXPECT_EQ(caption(&shortTitle), GetSysColor(COLOR_ACTIVECAPTION));
+    EXPECT_GT(shortTitle, 20);
+    cairo_surface_t* shot = ScreenShot(r);
+    for (POINT p : {POINT{2, height / 2}, {width - 3, height / 2}, {width / 2, height - 3}})
+        EXPECT_EQ(ShotPixel(shot, p.x, p.y), GetSysColor(COLOR_BTNFACE));  // inside the edge
+    KeepForReview(shot, "captioned_dialog");
+    cairo_surface_destroy(shot);
+    SetWindowTextW(dialog, L"Settings of the modem");
+    EXPECT_EQ(caption(&longTitle), GetSysColor(COLOR_ACTIVECAPTION));
+    EXPECT_GT(longTitle, shortTitle + 20);
+    MakeWindow(WS_POPUP | WS_VISIBLE, nullptr, 0, L"", {600, 400, 700, 500});  // takes activation
+    EXPECT_EQ(caption(&longTitle), GetSysColor(COLOR_INACTIVECAPTION));
+}
+
 TEST_F(DialogTest, ADialogThatCannotBeMadeLeavesNothingBehind) {
     struct Case {
         int id;

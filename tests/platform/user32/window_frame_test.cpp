@@ -1,5 +1,5 @@
 // The default window procedure's frame handling: hit tests, cursors, moving and sizing with the
-// mouse, system commands and WM_PRINT.
+// mouse, system commands, when the frame is painted on the screen and WM_PRINT.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -426,6 +426,41 @@ TEST_F(FrameTest, PrintDrawsTheFrameOnlyWhenAskedAndAtTheWindowsCorner) {
     SendMessageW(framed, WM_PRINT, reinterpret_cast<WPARAM>(canvas.dc()),
                  PRF_NONCLIENT | PRF_CHECKVISIBLE);
     EXPECT_EQ(canvas.Ink().right, 0) << "a hidden window prints nothing";
+}
+
+TEST_F(FrameTest, AFramedWindowShownGetsItsFramePaintedBeforeItsClientArea) {
+    struct Case {
+        const char* name;
+        DWORD style;
+        DWORD exStyle;
+        std::vector<UINT> expected;
+    };
+    // As the procedure is entered: WM_ERASEBKGND comes from WM_PAINT's BeginPaint, and so does
+    // the WM_NCPAINT of a frame that changed while the window did not show.
+    const UINT nc = WM_NCPAINT, erase = WM_ERASEBKGND, paint = WM_PAINT;
+    const Case cases[] = {
+        {"captioned", WS_OVERLAPPEDWINDOW, 0, {nc, paint, erase}},
+        {"bordered child of a hidden parent",
+         WS_CHILD | WS_BORDER | WS_VISIBLE,
+         0,
+         {paint, nc, erase}},
+        {"no frame", WS_POPUP, 0, {paint, erase}},
+        {"layered", WS_OVERLAPPEDWINDOW, WS_EX_LAYERED, {paint, erase}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND parent = MakeWindow(WS_POPUP, nullptr, 0, L"", {0, 0, 300, 300});
+        HWND w =
+            CreateWindowExW(c.exStyle, kTestClass, L"Title", c.style, 10, 10, 100, 100,
+                            (c.style & WS_CHILD) ? parent : nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(w, nullptr);
+        MessageLog().Clear();
+        ShowWindow((c.style & WS_CHILD) ? parent : w, SW_SHOW);
+        UpdateWindow(w);
+        EXPECT_EQ(Messages({WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}, w), c.expected);
+        DestroyWindow(w);
+        DestroyWindow(parent);
+    }
 }
 
 }  // namespace
