@@ -250,7 +250,8 @@ void Core::DropEndedProcesses() {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> loose;  // when it ended, pid
     for (const auto& [pid, p] : processes_) {
         if (p->running || p->waitable.use_count() > 1) continue;
-        if (std::any_of(waits_.begin(), waits_.end(), [&](const auto& w) { return w->pid == pid; }))
+        const std::uint32_t ended = pid;  // a lambda may not name a structured binding
+        if (std::any_of(waits_.begin(), waits_.end(), [&](const auto& w) { return w->pid == ended; }))
             continue;
         loose.emplace_back(p->endedAs, pid);
     }

@@ -13,9 +13,12 @@ using sim::wire::Kind;
 using sim::wire::RegistryOp;
 
 const std::wstring kKey = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Greedy";
-// How far the server's memory may grow while the answers wait: a few frames (a sanitizer's
-// shadow and quarantine add to it; without the bound it grows by the whole 100 MB).
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+// How far the server's memory may grow while the answers wait: a few frames (a thread
+// sanitizer's shadow adds to it; without the bound it grows by the whole 100 MB). An address
+// sanitizer keeps what the server frees resident for a while, so there the growth says nothing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kGrowth = 0;
+#elif defined(__SANITIZE_THREAD__)
 constexpr std::size_t kGrowth = 32 * sim::wire::kMaxFrame;
 #else
 constexpr std::size_t kGrowth = 6 * sim::wire::kMaxFrame;
@@ -60,7 +63,9 @@ TEST_F(ServerTest, AClientThatNeverReadsHoldsBackABoundedPartOfItsAnswers) {
     // The others are served meanwhile.
     EXPECT_TRUE(server_->Ping());
     EXPECT_TRUE(server_->Ping());
-    EXPECT_LT(Resident(server), before + kGrowth);
+    if (kGrowth != 0) {
+        EXPECT_LT(Resident(server), before + kGrowth);
+    }
     // Reading, the client gets every answer.
     for (std::uint32_t i = first; i <= id; ++i) ASSERT_EQ(greedy->ReadStatus(i), 0u) << i;
     EXPECT_TRUE(greedy->Ping());
