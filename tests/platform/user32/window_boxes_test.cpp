@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/golden_image.h"
+#include "common/screen_shot.h"
 #include "common/sim_fixture.h"
 #include <dbt.h>
 #include <winbase.h>
 #include "machine/boxes.h"
+#include "machine/control/input.h"
 #include "machine/modem.h"
 #include "machine/processes.h"
 #include <winuser.h>
@@ -233,7 +236,231 @@ TEST_F(DeviceChangeTest, TopLevelWindowsOfAPumpingThreadHearArrivalAndRemoval) {
 class MessageBoxTest : public WindowTest {
 protected:
     sim::MessageBoxes& Boxes() { return M().boxes(); }
+    // Shows a box that waits a minute for its scripted answer (IDTRYAGAIN, a button no test box
+    // has) and calls `whileUp` with it from the owner's timer until it returns true.
+    int ShowWaiting(HWND owner, UINT type, const std::function<bool(HWND box)>& whileUp,
+                    const wchar_t* text = L"Text") {
+        bool done = false;
+        HWND ticker = owner != nullptr ? owner : MakeWindow();
+        Answers() = [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m != WM_TIMER || w != ticker) return std::nullopt;
+            HWND box = FindWindowW(L"#32770", L"Waiting");
+            if (!done && box != nullptr && IsWindowVisible(box)) done = whileUp(box);
+            return 0;
+        };
+        SetTimer(ticker, 1, 100, nullptr);
+        EXPECT_TRUE(Boxes().Script(IDTRYAGAIN, 60000));
+        const int answer = MessageBoxW(owner, text, L"Waiting", type);
+        KillTimer(ticker, 1);
+        Answers() = nullptr;
+        EXPECT_TRUE(done);
+        return answer;
+    }
 };
+
+// A child's rectangle in its parent's client area.
+RECT PlaceOf(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    for (POINT& p : corners) ScreenToClient(GetParent(child), &p);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+// The box's buttons, left to right: their ids, texts and whether each has the focus.
+struct ShownButton {
+    int id;
+    std::wstring text;
+    bool focused;
+    RECT rect;  // in the box's client area
+};
+std::vector<ShownButton> ButtonsOf(HWND box) {
+    std::vector<ShownButton> out;
+    for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t cls[32] = {}, text[64] = {};
+        GetClassNameW(c, cls, 32);
+        if (std::wstring(cls) != L"Button") continue;
+        GetWindowTextW(c, text, 64);
+        out.push_back({GetDlgCtrlID(c), text, GetFocus() == c, PlaceOf(c)});
+    }
+    return out;
+}
+
+// Pixels of a picture's rectangle that are not of the colour.
+int NotOfColour(cairo_surface_t* shot, RECT r, COLORREF colour) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += ShotPixel(shot, x, y) != colour;
+    return n;
+}
+
+TEST_F(MessageBoxTest, TheBoxShowsItsTextIconAndTheButtonsOfItsKind) {
+    HWND owner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    struct Case {
+        UINT type;
+        std::vector<std::pair<int, std::wstring>> buttons;
+        int focused;  // the default button
+        bool icon;
+    };
+    const std::vector<Case> cases = {
+        {MB_OK | MB_ICONINFORMATION, {{IDOK, L"OK"}}, IDOK, true},
+        {MB_OKCANCEL | MB_ICONQUESTION, {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}}, IDOK, true},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}}, IDCANCEL, false},
+        {MB_YESNO | MB_ICONWARNING, {{IDYES, L"Yes"}, {IDNO, L"No"}}, IDYES, true},
+        {MB_YESNOCANCEL | MB_ICONERROR | MB_DEFBUTTON3,
+         {{IDYES, L"Yes"}, {IDNO, L"No"}, {IDCANCEL, L"Cancel"}},
+         IDCANCEL,
+         true},
+        {MB_RETRYCANCEL, {{IDRETRY, L"Retry"}, {IDCANCEL, L"Cancel"}}, IDRETRY, false},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2,
+         {{IDABORT, L"Abort"}, {IDRETRY, L"Retry"}, {IDIGNORE, L"Ignore"}},
+         IDRETRY,
+         false},
+    };
+    const std::wstring text = L"A question long enough to be seen, and a second line.\nSure?";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ShowWaiting(
+            owner, c.type,
+            [&](HWND box) {
+                const auto buttons = ButtonsOf(box);
+                EXPECT_EQ(buttons.size(), c.buttons.size());
+                RECT client{};
+                GetClientRect(box, &client);
+                for (std::size_t i = 0; i < buttons.size() && i < c.buttons.size(); ++i) {
+                    EXPECT_EQ(buttons[i].id, c.buttons[i].first);
+                    EXPECT_EQ(buttons[i].text, c.buttons[i].second);
+                    EXPECT_EQ(buttons[i].focused, buttons[i].id == c.focused) << buttons[i].id;
+                    EXPECT_GT(buttons[i].rect.top, client.bottom / 2) << "the row is at the bottom";
+                    EXPECT_EQ(buttons[i].rect.top, buttons[0].rect.top);
+                    if (i > 0) {
+                        EXPECT_GT(buttons[i].rect.left, buttons[i - 1].rect.right);
+                    }
+                }
+                if (!buttons.empty()) {  // the row is centred
+                    EXPECT_NEAR(buttons.front().rect.left, client.right - buttons.back().rect.right,
+                                1);
+                }
+                // The text in its static control, drawn in the text colour; the icon at the top
+                // left.
+                HWND label = GetDlgItem(box, 0xFFFF);
+                wchar_t shown[128] = {};
+                GetWindowTextW(label, shown, 128);
+                EXPECT_EQ(shown, text);
+                const RECT words = PlaceOf(label);
+                cairo_surface_t* shot = ClientShot(box);
+                const COLORREF face = GetSysColor(COLOR_BTNFACE);
+                EXPECT_GT(NotOfColour(shot, words, face), 50);
+                EXPECT_GT(words.bottom - words.top, 20) << "two lines";
+                for (const ShownButton& b : buttons) EXPECT_GT(NotOfColour(shot, b.rect, face), 50);
+                const int iconPixels =
+                    NotOfColour(shot, {words.left - 40, 0, words.left, 40}, face);
+                EXPECT_EQ(iconPixels > 300, c.icon) << iconPixels;
+                cairo_surface_destroy(shot);
+                return PostMessageW(box, WM_CLOSE, 0, 0) != FALSE;
+            },
+            text.c_str());
+    }
+}
+
+TEST_F(MessageBoxTest, TheBoxFitsItsTextAndIsCentredOverItsOwnerOnTheScreen) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    HWND middle = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetWindowPos(middle, nullptr, 300, 200, 500, 400, SWP_NOZORDER);
+    HWND corner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetWindowPos(corner, nullptr, work.right - 60, work.bottom - 40, 100, 80, SWP_NOZORDER);
+    const std::wstring line = L"Words of a long line that wraps at a sensible width. ";
+    std::wstring longText;
+    for (int i = 0; i < 20; ++i) longText += line;
+    struct Case {
+        const char* name;
+        HWND owner;
+        RECT over;
+        std::wstring text;
+    };
+    const std::vector<Case> cases = {
+        {"owner", middle, {300, 200, 800, 600}, L"Where am I?"},
+        {"no owner", nullptr, work, L"Where am I?"},
+        {"long text", nullptr, work, longText},
+        {"owner at the corner", corner, work, L"Where am I?"},  // kept inside: checked below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT box{};
+        HWND timerOwner = c.owner != nullptr ? c.owner : middle;
+        bool done = false;
+        Answers() = [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m != WM_TIMER || w != timerOwner) return std::nullopt;
+            HWND shown = FindWindowW(L"#32770", L"Where");
+            if (shown != nullptr && !done) GetWindowRect(shown, &box);
+            done = done || shown != nullptr;
+            return 0;
+        };
+        SetTimer(timerOwner, 1, 100, nullptr);
+        ASSERT_TRUE(Boxes().Script(IDOK, 500));
+        EXPECT_EQ(MessageBoxW(c.owner, c.text.c_str(), L"Where", MB_OK), IDOK);
+        KillTimer(timerOwner, 1);
+        ASSERT_TRUE(done);
+        EXPECT_GE(box.left, work.left);
+        EXPECT_GE(box.top, work.top);
+        EXPECT_LE(box.right, work.right);
+        EXPECT_LE(box.bottom, work.bottom);
+        EXPECT_LE(box.right - box.left, (work.right - work.left) * 3 / 5) << "wrapped";
+        if (c.owner != corner) {
+            EXPECT_NEAR(box.left + box.right, c.over.left + c.over.right, 1);
+            EXPECT_NEAR(box.top + box.bottom, c.over.top + c.over.bottom, 1);
+        } else {
+            EXPECT_EQ(box.right, work.right);
+            EXPECT_EQ(box.bottom, work.bottom);
+        }
+    }
+}
+
+TEST_F(MessageBoxTest, AClickOrAKeyAnswersAWaitingBoxWithItsButton) {
+    HWND owner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    struct Case {
+        UINT type;
+        int click;  // the button clicked, or 0: the key pressed
+        UINT key;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {MB_YESNO, IDNO, 0, IDNO},
+        {MB_OKCANCEL, IDOK, 0, IDOK},
+        {MB_ABORTRETRYIGNORE, IDIGNORE, 0, IDIGNORE},
+        {MB_YESNO | MB_DEFBUTTON2, 0, VK_RETURN, IDNO},
+        {MB_OKCANCEL, 0, VK_RETURN, IDOK},
+        {MB_YESNOCANCEL, 0, VK_ESCAPE, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.click << " " << c.key);
+        const int answer = ShowWaiting(owner, c.type, [&](HWND box) {
+            if (c.click == 0) return control::PressKey(c.key);
+            RECT r{};
+            GetWindowRect(GetDlgItem(box, c.click), &r);
+            return control::Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        });
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr);
+    }
+    EXPECT_EQ(Boxes().Journal().size(), cases.size());
+}
+
+TEST_F(MessageBoxTest, AQuestionLooksFinished) {
+    ShowWaiting(
+        nullptr, MB_YESNO | MB_ICONQUESTION,
+        [&](HWND box) {
+            RECT r{};
+            GetWindowRect(box, &r);
+            cairo_surface_t* shot = ScreenShot(r);
+            KeepForReview(shot, "message_box_question");
+            EXPECT_TRUE(golden::Matches(shot, "message_box_question"));
+            cairo_surface_destroy(shot);
+            return PostMessageW(box, WM_CLOSE, 0, 0) != FALSE;
+        },
+        L"Disconnect from the network and quit the program?");
+}
 
 TEST_F(MessageBoxTest, ScriptedAnswersComeInOrderThenEachKindsDefault) {
     HWND owner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
