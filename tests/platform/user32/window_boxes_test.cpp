@@ -349,6 +349,7 @@ TEST_F(MessageBoxTest, TheBoxShowsItsTextIconAndTheButtonsOfItsKind) {
                 EXPECT_EQ(shown, text);
                 const RECT words = PlaceOf(label);
                 cairo_surface_t* shot = ClientShot(box);
+            KeepForReview(shot, "message_box_" + std::to_string(c.type));
                 const COLORREF face = GetSysColor(COLOR_BTNFACE);
                 EXPECT_GT(NotOfColour(shot, words, face), 50);
                 EXPECT_GT(words.bottom - words.top, 20) << "two lines";
