@@ -267,23 +267,22 @@ RECT PlaceOf(HWND child) {
     return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
-// The box's buttons, left to right: their ids, texts and whether each has the focus.
-struct ShownButton {
-    int id;
-    std::wstring text;
-    bool focused;
-    RECT rect;  // in the box's client area
-};
-std::vector<ShownButton> ButtonsOf(HWND box) {
-    std::vector<ShownButton> out;
-    for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
-        wchar_t cls[32] = {}, text[64] = {};
-        GetClassNameW(c, cls, 32);
-        if (std::wstring(cls) != L"Button") continue;
-        GetWindowTextW(c, text, 64);
-        out.push_back({GetDlgCtrlID(c), text, GetFocus() == c, PlaceOf(c)});
+// A window's text.
+std::wstring TextOf(HWND window) {
+    wchar_t text[128] = {};
+    GetWindowTextW(window, text, 128);
+    return text;
+}
+
+// The window's children of the class.
+int ChildrenOf(HWND window, const std::wstring& cls) {
+    int n = 0;
+    for (HWND c = GetWindow(window, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t name[32] = {};
+        GetClassNameW(c, name, 32);
+        n += name == cls;
     }
-    return out;
+    return n;
 }
 
 // Pixels of a picture's rectangle that are not of the colour.
@@ -298,69 +297,66 @@ TEST_F(MessageBoxTest, TheBoxShowsItsTextIconAndTheButtonsOfItsKind) {
     HWND owner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     struct Case {
         UINT type;
-        std::vector<std::pair<int, std::wstring>> buttons;
+        std::vector<int> ids;  // the buttons, left to right
+        std::vector<std::wstring> texts;
         int focused;  // the default button
         bool icon;
     };
     const std::vector<Case> cases = {
-        {MB_OK | MB_ICONINFORMATION, {{IDOK, L"OK"}}, IDOK, true},
-        {MB_OKCANCEL | MB_ICONQUESTION, {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}}, IDOK, true},
-        {MB_OKCANCEL | MB_DEFBUTTON2, {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}}, IDCANCEL, false},
-        {MB_YESNO | MB_ICONWARNING, {{IDYES, L"Yes"}, {IDNO, L"No"}}, IDYES, true},
+        {MB_OK | MB_ICONINFORMATION, {IDOK}, {L"OK"}, IDOK, true},
+        {MB_OKCANCEL | MB_ICONQUESTION, {IDOK, IDCANCEL}, {L"OK", L"Cancel"}, IDOK, true},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, {L"OK", L"Cancel"}, IDCANCEL, false},
+        {MB_YESNO | MB_ICONWARNING, {IDYES, IDNO}, {L"Yes", L"No"}, IDYES, true},
         {MB_YESNOCANCEL | MB_ICONERROR | MB_DEFBUTTON3,
-         {{IDYES, L"Yes"}, {IDNO, L"No"}, {IDCANCEL, L"Cancel"}},
+         {IDYES, IDNO, IDCANCEL},
+         {L"Yes", L"No", L"Cancel"},
          IDCANCEL,
          true},
-        {MB_RETRYCANCEL, {{IDRETRY, L"Retry"}, {IDCANCEL, L"Cancel"}}, IDRETRY, false},
+        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, {L"Retry", L"Cancel"}, IDRETRY, false},
         {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2,
-         {{IDABORT, L"Abort"}, {IDRETRY, L"Retry"}, {IDIGNORE, L"Ignore"}},
+         {IDABORT, IDRETRY, IDIGNORE},
+         {L"Abort", L"Retry", L"Ignore"},
          IDRETRY,
          false},
     };
     const std::wstring text = L"A question long enough to be seen, and a second line.\nSure?";
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        ShowWaiting(
-            owner, c.type,
-            [&](HWND box) {
-                const auto buttons = ButtonsOf(box);
-                EXPECT_EQ(buttons.size(), c.buttons.size());
-                RECT client{};
-                GetClientRect(box, &client);
-                for (std::size_t i = 0; i < buttons.size() && i < c.buttons.size(); ++i) {
-                    EXPECT_EQ(buttons[i].id, c.buttons[i].first);
-                    EXPECT_EQ(buttons[i].text, c.buttons[i].second);
-                    EXPECT_EQ(buttons[i].focused, buttons[i].id == c.focused) << buttons[i].id;
-                    EXPECT_GT(buttons[i].rect.top, client.bottom / 2) << "the row is at the bottom";
-                    EXPECT_EQ(buttons[i].rect.top, buttons[0].rect.top);
-                    if (i > 0) {
-                        EXPECT_GT(buttons[i].rect.left, buttons[i - 1].rect.right);
-                    }
-                }
-                if (!buttons.empty()) {  // the row is centred
-                    EXPECT_NEAR(buttons.front().rect.left, client.right - buttons.back().rect.right,
-                                1);
-                }
-                // The text in its static control, drawn in the text colour; the icon at the top
-                // left.
-                HWND label = GetDlgItem(box, 0xFFFF);
-                wchar_t shown[128] = {};
-                GetWindowTextW(label, shown, 128);
-                EXPECT_EQ(shown, text);
-                const RECT words = PlaceOf(label);
-                cairo_surface_t* shot = ClientShot(box);
+        auto look = [&](HWND box) {
+            cairo_surface_t* shot = ClientShot(box);
             KeepForReview(shot, "message_box_" + std::to_string(c.type));
-                const COLORREF face = GetSysColor(COLOR_BTNFACE);
-                EXPECT_GT(NotOfColour(shot, words, face), 50);
-                EXPECT_GT(words.bottom - words.top, 20) << "two lines";
-                for (const ShownButton& b : buttons) EXPECT_GT(NotOfColour(shot, b.rect, face), 50);
-                const int iconPixels =
-                    NotOfColour(shot, {words.left - 40, 0, words.left, 40}, face);
-                EXPECT_EQ(iconPixels > 300, c.icon) << iconPixels;
-                cairo_surface_destroy(shot);
-                return PostMessageW(box, WM_CLOSE, 0, 0) != FALSE;
-            },
-            text.c_str());
+            if (c.type == (MB_OKCANCEL | MB_ICONQUESTION)) {
+                EXPECT_TRUE(golden::Matches(shot, "message_box_question"));
+            }
+            RECT client{};
+            GetClientRect(box, &client);
+            // The buttons in a centred row at the bottom, each drawn.
+            EXPECT_EQ(ChildrenOf(box, L"Button"), static_cast<int>(c.ids.size()));
+            std::vector<RECT> places;
+            for (std::size_t i = 0; i < c.ids.size(); ++i) {
+                HWND button = GetDlgItem(box, c.ids[i]);
+                places.push_back(PlaceOf(button));
+                EXPECT_EQ(TextOf(button), c.texts[i]);
+                EXPECT_EQ(GetFocus() == button, c.ids[i] == c.focused) << c.ids[i];
+                EXPECT_GT(places[i].top, client.bottom / 2);
+                EXPECT_EQ(places[i].top, places[0].top);
+                EXPECT_TRUE(i == 0 || places[i].left > places[i - 1].right);
+                EXPECT_GT(NotOfColour(shot, places[i], face), 50);
+            }
+            EXPECT_NEAR(places.front().left, client.right - places.back().right, 1);
+            // The text in its static control on two lines, drawn; the icon left of it.
+            HWND label = GetDlgItem(box, 0xFFFF);
+            EXPECT_EQ(TextOf(label), text);
+            const RECT words = PlaceOf(label);
+            EXPECT_GT(NotOfColour(shot, words, face), 50);
+            EXPECT_GT(words.bottom - words.top, 20);
+            const int iconPixels = NotOfColour(shot, {words.left - 40, 0, words.left, 40}, face);
+            EXPECT_EQ(iconPixels > 300, c.icon) << iconPixels;
+            cairo_surface_destroy(shot);
+            return PostMessageW(box, WM_CLOSE, 0, 0) != FALSE;
+        };
+        ShowWaiting(owner, c.type, look, text.c_str());
     }
 }
 
@@ -371,38 +367,28 @@ TEST_F(MessageBoxTest, TheBoxFitsItsTextAndIsCentredOverItsOwnerOnTheScreen) {
     SetWindowPos(middle, nullptr, 300, 200, 500, 400, SWP_NOZORDER);
     HWND corner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     SetWindowPos(corner, nullptr, work.right - 60, work.bottom - 40, 100, 80, SWP_NOZORDER);
-    const std::wstring line = L"Words of a long line that wraps at a sensible width. ";
     std::wstring longText;
-    for (int i = 0; i < 20; ++i) longText += line;
+    for (int i = 0; i < 20; ++i)
+        longText += L"Words of a long line that wraps at a sensible width. ";
     struct Case {
-        const char* name;
         HWND owner;
-        RECT over;
+        RECT over;  // what the box is centred over (the corner's box is only kept on the screen)
         std::wstring text;
     };
-    const std::vector<Case> cases = {
-        {"owner", middle, {300, 200, 800, 600}, L"Where am I?"},
-        {"no owner", nullptr, work, L"Where am I?"},
-        {"long text", nullptr, work, longText},
-        {"owner at the corner", corner, work, L"Where am I?"},  // kept inside: checked below
-    };
+    const std::vector<Case> cases = {{middle, {300, 200, 800, 600}, L"Where am I?"},
+                                     {nullptr, work, L"Where am I?"},
+                                     {nullptr, work, longText},
+                                     {corner, work, L"Where am I?"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.text.size());
         RECT box{};
-        HWND timerOwner = c.owner != nullptr ? c.owner : middle;
-        bool done = false;
-        Answers() = [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-            if (m != WM_TIMER || w != timerOwner) return std::nullopt;
-            HWND shown = FindWindowW(L"#32770", L"Where");
-            if (shown != nullptr && !done) GetWindowRect(shown, &box);
-            done = done || shown != nullptr;
-            return 0;
-        };
-        SetTimer(timerOwner, 1, 100, nullptr);
-        ASSERT_TRUE(Boxes().Script(IDOK, 500));
-        EXPECT_EQ(MessageBoxW(c.owner, c.text.c_str(), L"Where", MB_OK), IDOK);
-        KillTimer(timerOwner, 1);
-        ASSERT_TRUE(done);
+        ShowWaiting(
+            c.owner, MB_OK,
+            [&](HWND shown) {
+                GetWindowRect(shown, &box);
+                return PostMessageW(shown, WM_CLOSE, 0, 0) != FALSE;
+            },
+            c.text.c_str());
         EXPECT_GE(box.left, work.left);
         EXPECT_GE(box.top, work.top);
         EXPECT_LE(box.right, work.right);
@@ -446,21 +432,6 @@ TEST_F(MessageBoxTest, AClickOrAKeyAnswersAWaitingBoxWithItsButton) {
         EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr);
     }
     EXPECT_EQ(Boxes().Journal().size(), cases.size());
-}
-
-TEST_F(MessageBoxTest, AQuestionLooksFinished) {
-    ShowWaiting(
-        nullptr, MB_YESNO | MB_ICONQUESTION,
-        [&](HWND box) {
-            RECT r{};
-            GetWindowRect(box, &r);
-            cairo_surface_t* shot = ScreenShot(r);
-            KeepForReview(shot, "message_box_question");
-            EXPECT_TRUE(golden::Matches(shot, "message_box_question"));
-            cairo_surface_destroy(shot);
-            return PostMessageW(box, WM_CLOSE, 0, 0) != FALSE;
-        },
-        L"Disconnect from the network and quit the program?");
 }
 
 TEST_F(MessageBoxTest, ScriptedAnswersComeInOrderThenEachKindsDefault) {
