@@ -3,34 +3,11 @@
 #include <afxcmn.h>
 #include <winres.h>
 
-#include <algorithm>
+#include "platform/user32/dialogs.h"
 
 INT_PTR AfxDlgProc(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
-
-namespace {
-
-// Centres a top-level window over its owner, or over the work area when it has none (or the
-// owner is hidden or minimised), and keeps it inside the work area.
-void CentreOverOwner(HWND window) {
-    RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    RECT over = work;
-    HWND owner = ::GetWindow(window, GW_OWNER);
-    if (owner != nullptr && ::IsWindowVisible(owner) && !::IsIconic(owner))
-        ::GetWindowRect(owner, &over);
-    RECT r{};
-    ::GetWindowRect(window, &r);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    int x = (over.left + over.right - width) / 2;
-    int y = (over.top + over.bottom - height) / 2;
-    x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - width));
-    y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - height));
-    ::SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-}  // namespace
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
 

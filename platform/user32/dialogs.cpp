@@ -1,6 +1,6 @@
 // Windows: the dialog manager. Dialog windows from templates, the dialog class's procedure, the
 // modal loop and the dialog keys.
-#include <winuser.h>
+#include "platform/user32/dialogs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -370,6 +370,21 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
     TranslateMessage(msg);
     DispatchMessageW(msg);
     return TRUE;
+}
+
+void CentreOverOwner(HWND window) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT over = work;
+    HWND owner = GetWindow(window, GW_OWNER);
+    if (owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &over);
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const int x = (over.left + over.right - width) / 2;
+    const int y = (over.top + over.bottom - height) / 2;
+    r = OnScreen({x, y, x + width, y + height});
+    SetWindowPos(window, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LONG GetDialogBaseUnits() {

@@ -4,6 +4,7 @@
 // handle per resource and size, alive until the process ends.
 #include "platform/user32/icons.h"
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -146,6 +147,93 @@ HICON ApplicationIcon() {
     return icon;
 }
 
+// The system's icons of the message box, drawn at 32 x 32: a red disc with a white cross
+// (IDI_ERROR), a yellow triangle with a black exclamation mark (IDI_WARNING), a blue disc with a
+// white "i" (IDI_INFORMATION) or question mark (IDI_QUESTION). Null for other names.
+cairo_surface_t* DrawSystemIcon(LPCWSTR name) {
+    const auto which = reinterpret_cast<ULONG_PTR>(name);
+    if (which != reinterpret_cast<ULONG_PTR>(IDI_ERROR) &&
+        which != reinterpret_cast<ULONG_PTR>(IDI_WARNING) &&
+        which != reinterpret_cast<ULONG_PTR>(IDI_INFORMATION) &&
+        which != reinterpret_cast<ULONG_PTR>(IDI_QUESTION))
+        return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kIconSize, kIconSize);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    auto disc = [&](double r, double g, double b) {
+        cairo_arc(cr, 16, 16, 14.5, 0, 2 * M_PI);
+        cairo_set_source_rgb(cr, r, g, b);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, r * 0.7, g * 0.7, b * 0.7);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+    };
+    auto dot = [&](double x, double y, double r) {
+        cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+        cairo_fill(cr);
+    };
+    if (which == reinterpret_cast<ULONG_PTR>(IDI_ERROR)) {
+        disc(0.85, 0.16, 0.14);
+        cairo_set_line_width(cr, 3.5);
+        cairo_move_to(cr, 10.5, 10.5);
+        cairo_line_to(cr, 21.5, 21.5);
+        cairo_move_to(cr, 21.5, 10.5);
+        cairo_line_to(cr, 10.5, 21.5);
+        cairo_stroke(cr);
+    } else if (which == reinterpret_cast<ULONG_PTR>(IDI_WARNING)) {
+        cairo_move_to(cr, 16, 2.5);
+        cairo_line_to(cr, 30, 28.5);
+        cairo_line_to(cr, 2, 28.5);
+        cairo_close_path(cr);
+        cairo_set_line_width(cr, 3);
+        cairo_set_source_rgb(cr, 0.78, 0.6, 0.05);
+        cairo_stroke_preserve(cr);
+        cairo_set_source_rgb(cr, 1, 0.84, 0.2);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_line_width(cr, 3);
+        cairo_move_to(cr, 16, 11);
+        cairo_line_to(cr, 16, 20);
+        cairo_stroke(cr);
+        dot(16, 24.5, 1.8);
+    } else if (which == reinterpret_cast<ULONG_PTR>(IDI_INFORMATION)) {
+        disc(0.16, 0.42, 0.82);
+        dot(16, 9.5, 2.2);
+        cairo_set_line_width(cr, 3.5);
+        cairo_move_to(cr, 16, 14.5);
+        cairo_line_to(cr, 16, 23.5);
+        cairo_stroke(cr);
+    } else {
+        disc(0.16, 0.42, 0.82);
+        cairo_set_line_width(cr, 3);
+        cairo_arc(cr, 16, 12.5, 4.5, M_PI * 1.1, M_PI * 2.3);
+        cairo_line_to(cr, 16, 19);
+        cairo_stroke(cr);
+        dot(16, 24, 2);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+// The system's icon of that name, made once and shared; null for a name the system has none of.
+HICON SystemIcon(LPCWSTR name) {
+    static std::mutex mu;
+    static std::map<ULONG_PTR, HICON> made;
+    std::lock_guard<std::mutex> lk(mu);
+    auto it = made.find(reinterpret_cast<ULONG_PTR>(name));
+    if (it != made.end()) return it->second;
+    cairo_surface_t* picture = DrawSystemIcon(name);
+    if (picture == nullptr) return nullptr;
+    IconTable& t = Table();
+    std::lock_guard<std::mutex> tableLock(t.mu);
+    HICON icon = Add(t, picture, true);
+    made.emplace(reinterpret_cast<ULONG_PTR>(name), icon);
+    return icon;
+}
+
 }  // namespace
 
 cairo_surface_t* IconPicture(HICON icon) {
@@ -171,6 +259,8 @@ bool PaintIcon(HDC dc, HICON icon, const RECT& where) {
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     API_TRACE(Windows, LoadIconW, instance, name);
     if (instance == nullptr && name == IDI_APPLICATION) return ApplicationIcon();
+    if (instance == nullptr)
+        if (HICON icon = SystemIcon(name)) return icon;
     const resources::IconEntry* entry = resources::FindIcon(instance, name);
     if (entry == nullptr) return Fail<HICON>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND);
     HICON icon = Load(*entry, kIconSize, kIconSize, true);

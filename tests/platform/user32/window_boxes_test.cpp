@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/golden_image.h"
+#include "common/screen_shot.h"
 #include "common/sim_fixture.h"
 #include <dbt.h>
 #include <winbase.h>
 #include "machine/boxes.h"
+#include "machine/control/input.h"
 #include "machine/modem.h"
 #include "machine/processes.h"
 #include <winuser.h>
@@ -233,7 +236,203 @@ TEST_F(DeviceChangeTest, TopLevelWindowsOfAPumpingThreadHearArrivalAndRemoval) {
 class MessageBoxTest : public WindowTest {
 protected:
     sim::MessageBoxes& Boxes() { return M().boxes(); }
+    // Shows a box that waits a minute for its scripted answer (IDTRYAGAIN, a button no test box
+    // has) and calls `whileUp` with it from the owner's timer until it returns true.
+    int ShowWaiting(HWND owner, UINT type, const std::function<bool(HWND box)>& whileUp,
+                    const wchar_t* text = L"Text") {
+        bool done = false;
+        HWND ticker = owner != nullptr ? owner : MakeWindow();
+        Answers() = [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m != WM_TIMER || w != ticker) return std::nullopt;
+            HWND box = FindWindowW(L"#32770", L"Waiting");
+            if (!done && box != nullptr && IsWindowVisible(box)) done = whileUp(box);
+            return 0;
+        };
+        SetTimer(ticker, 1, 100, nullptr);
+        EXPECT_TRUE(Boxes().Script(IDTRYAGAIN, 60000));
+        const int answer = MessageBoxW(owner, text, L"Waiting", type);
+        KillTimer(ticker, 1);
+        Answers() = nullptr;
+        EXPECT_TRUE(done);
+        return answer;
+    }
 };
+
+// A child's rectangle in its parent's client area.
+RECT PlaceOf(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    for (POINT& p : corners) ScreenToClient(GetParent(child), &p);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+// A window's text.
+std::wstring TextOf(HWND window) {
+    wchar_t text[128] = {};
+    GetWindowTextW(window, text, 128);
+    return text;
+}
+
+// The window's children of the class.
+int ChildrenOf(HWND window, const std::wstring& cls) {
+    int n = 0;
+    for (HWND c = GetWindow(window, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t name[32] = {};
+        GetClassNameW(c, name, 32);
+        n += name == cls;
+    }
+    return n;
+}
+
+// Pixels of a picture's rectangle that are not of the colour.
+int NotOfColour(cairo_surface_t* shot, RECT r, COLORREF colour) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += ShotPixel(shot, x, y) != colour;
+    return n;
+}
+
+TEST_F(MessageBoxTest, TheBoxShowsItsTextIconAndTheButtonsOfItsKind) {
+    HWND owner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    struct Case {
+        UINT type;
+        std::vector<int> ids;  // the buttons, left to right
+        std::vector<std::wstring> texts;
+        int focused;  // the default button
+        bool icon;
+    };
+    const std::vector<Case> cases = {
+        {MB_OK | MB_ICONINFORMATION, {IDOK}, {L"OK"}, IDOK, true},
+        {MB_OKCANCEL | MB_ICONQUESTION, {IDOK, IDCANCEL}, {L"OK", L"Cancel"}, IDOK, true},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, {L"OK", L"Cancel"}, IDCANCEL, false},
+        {MB_YESNO | MB_ICONWARNING, {IDYES, IDNO}, {L"Yes", L"No"}, IDYES, true},
+        {MB_YESNOCANCEL | MB_ICONERROR | MB_DEFBUTTON3,
+         {IDYES, IDNO, IDCANCEL},
+         {L"Yes", L"No", L"Cancel"},
+         IDCANCEL,
+         true},
+        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, {L"Retry", L"Cancel"}, IDRETRY, false},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2,
+         {IDABORT, IDRETRY, IDIGNORE},
+         {L"Abort", L"Retry", L"Ignore"},
+         IDRETRY,
+         false},
+    };
+    const std::wstring text = L"A question long enough to be seen, and a second line.\nSure?";
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto look = [&](HWND box) {
+            cairo_surface_t* shot = ClientShot(box);
+            KeepForReview(shot, "message_box_" + std::to_string(c.type));
+            if (c.type == (MB_OKCANCEL | MB_ICONQUESTION)) {
+                EXPECT_TRUE(golden::Matches(shot, "message_box_question"));
+            }
+            RECT client{};
+            GetClientRect(box, &client);
+            // The buttons in a centred row at the bottom, each drawn.
+            EXPECT_EQ(ChildrenOf(box, L"Button"), static_cast<int>(c.ids.size()));
+            std::vector<RECT> places;
+            for (std::size_t i = 0; i < c.ids.size(); ++i) {
+                HWND button = GetDlgItem(box, c.ids[i]);
+                places.push_back(PlaceOf(button));
+                EXPECT_EQ(TextOf(button), c.texts[i]);
+                EXPECT_EQ(GetFocus() == button, c.ids[i] == c.focused) << c.ids[i];
+                EXPECT_GT(places[i].top, client.bottom / 2);
+                EXPECT_EQ(places[i].top, places[0].top);
+                EXPECT_TRUE(i == 0 || places[i].left > places[i - 1].right);
+                EXPECT_GT(NotOfColour(shot, places[i], face), 50);
+            }
+            EXPECT_NEAR(places.front().left, client.right - places.back().right, 1);
+            // The text in its static control on two lines, drawn; the icon left of it.
+            HWND label = GetDlgItem(box, 0xFFFF);
+            EXPECT_EQ(TextOf(label), text);
+            const RECT words = PlaceOf(label);
+            EXPECT_GT(NotOfColour(shot, words, face), 50);
+            EXPECT_GT(words.bottom - words.top, 20);
+            const int iconPixels = NotOfColour(shot, {words.left - 40, 0, words.left, 40}, face);
+            EXPECT_EQ(iconPixels > 300, c.icon) << iconPixels;
+            cairo_surface_destroy(shot);
+            return PostMessageW(box, WM_CLOSE, 0, 0) != FALSE;
+        };
+        ShowWaiting(owner, c.type, look, text.c_str());
+    }
+}
+
+TEST_F(MessageBoxTest, TheBoxFitsItsTextAndIsCentredOverItsOwnerOnTheScreen) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    HWND middle = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetWindowPos(middle, nullptr, 300, 200, 500, 400, SWP_NOZORDER);
+    HWND corner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetWindowPos(corner, nullptr, work.right - 60, work.bottom - 40, 100, 80, SWP_NOZORDER);
+    std::wstring longText;
+    for (int i = 0; i < 20; ++i)
+        longText += L"Words of a long line that wraps at a sensible width. ";
+    struct Case {
+        HWND owner;
+        RECT over;  // what the box is centred over (the corner's box is only kept on the screen)
+        std::wstring text;
+    };
+    const std::vector<Case> cases = {{middle, {300, 200, 800, 600}, L"Where am I?"},
+                                     {nullptr, work, L"Where am I?"},
+                                     {nullptr, work, longText},
+                                     {corner, work, L"Where am I?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        RECT box{};
+        ShowWaiting(
+            c.owner, MB_OK,
+            [&](HWND shown) {
+                GetWindowRect(shown, &box);
+                return PostMessageW(shown, WM_CLOSE, 0, 0) != FALSE;
+            },
+            c.text.c_str());
+        EXPECT_GE(box.left, work.left);
+        EXPECT_GE(box.top, work.top);
+        EXPECT_LE(box.right, work.right);
+        EXPECT_LE(box.bottom, work.bottom);
+        EXPECT_LE(box.right - box.left, (work.right - work.left) * 3 / 5) << "wrapped";
+        if (c.owner != corner) {
+            EXPECT_NEAR(box.left + box.right, c.over.left + c.over.right, 1);
+            EXPECT_NEAR(box.top + box.bottom, c.over.top + c.over.bottom, 1);
+        } else {
+            EXPECT_EQ(box.right, work.right);
+            EXPECT_EQ(box.bottom, work.bottom);
+        }
+    }
+}
+
+TEST_F(MessageBoxTest, AClickOrAKeyAnswersAWaitingBoxWithItsButton) {
+    HWND owner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    struct Case {
+        UINT type;
+        int click;  // the button clicked, or 0: the key pressed
+        UINT key;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {MB_YESNO, IDNO, 0, IDNO},
+        {MB_OKCANCEL, IDOK, 0, IDOK},
+        {MB_ABORTRETRYIGNORE, IDIGNORE, 0, IDIGNORE},
+        {MB_YESNO | MB_DEFBUTTON2, 0, VK_RETURN, IDNO},
+        {MB_OKCANCEL, 0, VK_RETURN, IDOK},
+        {MB_YESNOCANCEL, 0, VK_ESCAPE, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.click << " " << c.key);
+        const int answer = ShowWaiting(owner, c.type, [&](HWND box) {
+            if (c.click == 0) return control::PressKey(c.key);
+            RECT r{};
+            GetWindowRect(GetDlgItem(box, c.click), &r);
+            return control::Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        });
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr);
+    }
+    EXPECT_EQ(Boxes().Journal().size(), cases.size());
+}
 
 TEST_F(MessageBoxTest, ScriptedAnswersComeInOrderThenEachKindsDefault) {
     HWND owner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
