@@ -2,6 +2,8 @@
 // boxes with scripted answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -287,9 +289,13 @@ int ChildrenOf(HWND window, const std::wstring& cls) {
 
 // Pixels of a picture's rectangle that are not of the colour.
 int NotOfColour(cairo_surface_t* shot, RECT r, COLORREF colour) {
+    if (cairo_image_surface_get_data(shot) == nullptr) return -1;
+    const int width = cairo_image_surface_get_width(shot);
+    const int height = cairo_image_surface_get_height(shot);
     int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) n += ShotPixel(shot, x, y) != colour;
+    for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, height); ++y)
+        for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, width); ++x)
+            n += ShotPixel(shot, x, y) != colour;
     return n;
 }
 
