@@ -245,8 +245,11 @@ std::vector<ClientId> Core::ClientsToDrop() const {
 
 void Core::DropEndedProcesses() {
     // The records of ended processes that nobody holds a handle to or waits for: the latest
-    // kEndedKept stay for the control client, the ones that ended before them go.
+    // kEndedKept stay for the control client, the ones that ended before them go. A sweep runs
+    // once a process has ended since the last (a record let go meanwhile goes at the next).
     constexpr std::size_t kEndedKept = 256;
+    if (swept_ == ended_) return;
+    swept_ = ended_;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> loose;  // when it ended, pid
     for (const auto& [pid, p] : processes_) {
         if (p->running || p->waitable.use_count() > 1) continue;

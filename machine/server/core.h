@@ -189,6 +189,7 @@ private:
     std::map<std::uint32_t, std::unique_ptr<Process>> processes_;
     std::uint32_t nextPid_ = 0x800;
     std::uint64_t ended_ = 0;  // processes ended so far
+    std::uint64_t swept_ = 0;  // ended_ at the last sweep of ended processes' records
     std::map<std::wstring, std::wstring> programs_;  // lower-case image file name -> host path
     std::map<std::wstring, std::weak_ptr<KObject>> named_;
     Registry registry_;
