@@ -16,23 +16,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "machine/wire/devices.h"
+#include <winreg.h>
 #include "machine/machine.h"
 #include "machine/processes.h"
 #include "machine/registry.h"
+#include "machine/remote/devices.h"
+#include "machine/remote/files.h"
+#include "machine/remote/ras.h"
 #include "machine/remote/screen.h"
 #include "machine/remote/windows.h"
 #include "machine/services.h"
-#include "machine/remote/devices.h"
-#include "machine/wire/config.h"
-#include "machine/machine.h"
-#include "machine/processes.h"
-#include "machine/registry.h"
-#include "machine/remote/files.h"
-#include "machine/remote/ras.h"
-#include <winreg.h>
 #include "machine/threads.h"
 #include "machine/waits.h"
+#include "machine/wire/config.h"
+#include "machine/wire/devices.h"
 
 namespace sim {
 

@@ -304,13 +304,6 @@ std::string Core::TakeOutput(ClientId client) {
     return std::exchange(it->second->out, {});
 }
 
-std::vector<ClientId> Core::ClientsWithOutput() const {
-    std::vector<ClientId> out;
-    for (const auto& [id, c] : clients_)
-        if (!c->out.empty()) out.push_back(id);
-    return out;
-}
-
 void Core::Handle(Client& c, const wire::Frame& f) {
     using wire::Kind;
     wire::Reader r(f.payload);

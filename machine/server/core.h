@@ -76,7 +76,6 @@ public:
     void Disconnect(ClientId client);
     // What the server has to send to the client.
     std::string TakeOutput(ClientId client);
-    std::vector<ClientId> ClientsWithOutput() const;
     // The same for a socket that takes part of it: what is unsent, and how much of it went.
     // While more than wire::kOutputPause is unsent the client's requests wait unread (Reading
     // is false); sending some lets them be served.
