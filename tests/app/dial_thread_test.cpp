@@ -385,7 +385,6 @@ TEST_F(DialThreadTest, AConnectedNotificationOnItsWayAtAStopLeavesTheDialNotConn
     CloseHandle(left);
 }
 
-
 TEST_F(DialThreadTest, StopDuringThePauseEndsWithinAPoll) {
     Ras().ScriptNextDial(sim::DialScript::Fail(ERROR_NO_ANSWER, 0));
     ASSERT_TRUE(connection_->Start());

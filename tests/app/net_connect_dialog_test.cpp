@@ -2,8 +2,6 @@
 // (totals and the graph), disconnecting, and the next start with the saved values.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -263,15 +261,12 @@ TEST_F(ConnectViewTest, ASkinSwitchWhileConnectedShowsTheTotalsAgain) {
 // A content cell as high as a skin number goes (clamped to the int range): the graph's edges are
 // summed without overflow, so its steady line lies 8 pixels below the cell's top.
 TEST_F(ConnectViewTest, AContentCellOfTheLargestHeightDrawsTheGraphBelowItsTop) {
-    std::ifstream in(std::filesystem::path(MODEM_SOURCE_DIR) /
-                     "assets/skin/default/NetConnectDialog.xml");
-    std::string layout{std::istreambuf_iterator<char>(in), {}};
+    const std::wstring skins = M().config().programFolder + L"skin\\";
+    std::string layout = M().ReadFile(skins + L"default\\NetConnectDialog.xml");
     const std::string from = "id=\"connectContent\" height=\"108\"";
     ASSERT_NE(layout.find(from), std::string::npos);
-    layout.replace(layout.find(from), from.size(),
-                   "id=\"connectContent\" height=\"99999999999\"");
-    ASSERT_TRUE(
-        M().WriteFile(M().config().programFolder + L"skin\\Tall\\NetConnectDialog.xml", layout));
+    layout.replace(layout.find(from), from.size(), "id=\"connectContent\" height=\"99999999999\"");
+    ASSERT_TRUE(M().WriteFile(skins + L"Tall\\NetConnectDialog.xml", layout));
     System::Docking::ApplySkin(L"Tall");
     Ras().SetTrafficRates(20000, 20000);
     Open();
