@@ -4,11 +4,11 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,7 +79,8 @@ protected:
         std::string all;
         char buf[4096];
         ssize_t n;
-        while ((n = read(job.output, buf, sizeof buf)) > 0) all.append(buf, static_cast<std::size_t>(n));
+        while ((n = read(job.output, buf, sizeof buf)) > 0)
+            all.append(buf, static_cast<std::size_t>(n));
         close(job.output);
         return n == 0 ? std::optional(all) : std::nullopt;
     }
@@ -100,31 +101,16 @@ protected:
 const std::wstring kService = L"REriz Avadovi";
 constexpr std::uint32_t kRunning = 4;
 
-// Processor time (user and system) the host process has used so far, in clock ticks.
+// Processor time (user and system) the host process has used so far, in clock ticks: fields 14
+// and 15 of its stat, the third being the first after the command's closing parenthesis.
 long ProcessorTicks(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(in)), {});
-    // Fields 14 and 15; the state (field 3) follows the command's closing parenthesis.
-    long user = 0, system = 0;
-    std::size_t at = all.rfind(')');
-    if (at == std::string::npos ||
-        std::sscanf(all.c_str() + at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld",
-                    &user, &system) != 2)
-        return -1;
+    std::string all((std::istreambuf_iterator<char>(in)), {}), field;
+    std::istringstream rest(all.substr(all.rfind(')') + 1));
+    long user = -1, system = 0;
+    for (int i = 3; i < 14; ++i) rest >> field;
+    rest >> user >> system;
     return user + system;
-}
-
-TEST_F(ShellTest, ACommandsOutputEndsWithItWhileTheServerAndTheServiceItStartedRunOn) {
-    int code = -1;
-    auto registered = OutputAtEnd(Launch(MODEM_ULVANE_PROGRAM, {"-Register"}), &code);
-    ASSERT_TRUE(registered.has_value());
-    EXPECT_EQ(code, 0);
-    auto server = ServerClient::Connect(folder_);
-    ASSERT_NE(server, nullptr);
-    EXPECT_TRUE(server->WaitForServiceState(kService, kRunning));
-    // The next command's console output is its own, captured whole.
-    auto read = OutputAtEnd(Launch(MODEM_STAND_IN_PROGRAM, {"regget", "SOFTWARE\\Modem", "Port"}));
-    EXPECT_EQ(read, "missing\n");
 }
 
 TEST_F(ShellTest, CtrlCEndsTheProgramThatStartedTheServerButNotTheServer) {
@@ -146,13 +132,20 @@ TEST_F(ShellTest, CtrlCEndsTheProgramThatStartedTheServerButNotTheServer) {
     EXPECT_TRUE(server->Ping());
 }
 
+// A command's output ends with it while the server and the service it started run on; the next
+// command's output is its own, captured whole; then the machine idles.
 TEST_F(ShellTest, AnIdleMachineWithItsServiceRunningUsesNoMeasurableProcessorTime) {
-    ASSERT_TRUE(OutputAtEnd(Launch(MODEM_ULVANE_PROGRAM, {"-Register"})).has_value());
+    int code = -1;
+    ASSERT_TRUE(OutputAtEnd(Launch(MODEM_ULVANE_PROGRAM, {"-Register"}), &code).has_value());
+    EXPECT_EQ(code, 0);
     int serverPid = ServerPid(), servicePid = -1;
     {
         auto server = ServerClient::Connect(folder_);
         ASSERT_NE(server, nullptr);
         ASSERT_TRUE(server->WaitForServiceState(kService, kRunning));
+        EXPECT_EQ(
+            OutputAtEnd(Launch(MODEM_STAND_IN_PROGRAM, {"regget", "SOFTWARE\\Modem", "Port"})),
+            "missing\n");
         auto service = server->QueryService(kService);
         ASSERT_TRUE(service.has_value());
         for (const auto& p : server->Processes())
