@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 #include "common/sim_fixture.h"
 #include "dm/dm_service.h"
@@ -75,8 +76,7 @@ struct Outcome {
     QueryFields fields;
 };
 
-// The service over the simulated modem: on the in-process link pair, or over the modem's
-// diagnostics COM port with the modem plugged in and the command device behind the port.
+// The service on the in-process link pair, or over the modem's diagnostics port.
 class EngineFixture : public SimTest {
 protected:
     virtual bool BigEndian() const = 0;
@@ -156,16 +156,12 @@ protected:
     bool BigEndian() const override { return GetParam(); }
 };
 
-struct LinkAndOrder {
-    bool overPort;
-    bool bigEndian;
-};
-
-// Over either link, in either packet byte order.
+// Over either link (the first of the pair: over the port), in either packet byte order.
+using LinkAndOrder = std::tuple<bool, bool>;
 class EngineLinkTest : public EngineFixture, public ::testing::WithParamInterface<LinkAndOrder> {
 protected:
-    bool BigEndian() const override { return GetParam().bigEndian; }
-    bool OverPort() const override { return GetParam().overPort; }
+    bool OverPort() const override { return std::get<0>(GetParam()); }
+    bool BigEndian() const override { return std::get<1>(GetParam()); }
 };
 
 inline std::string OrderName(const ::testing::TestParamInfo<bool>& info) {
@@ -173,13 +169,12 @@ inline std::string OrderName(const ::testing::TestParamInfo<bool>& info) {
 }
 
 inline std::string LinkAndOrderName(const ::testing::TestParamInfo<LinkAndOrder>& info) {
-    return std::string(info.param.overPort ? "Port" : "InProcess") +
-           (info.param.bigEndian ? "BigEndian" : "LittleEndian");
+    return std::string(std::get<0>(info.param) ? "Port" : "InProcess") +
+           (std::get<1>(info.param) ? "BigEndian" : "LittleEndian");
 }
 
 inline auto EveryLinkAndOrder() {
-    return ::testing::Values(LinkAndOrder{false, false}, LinkAndOrder{false, true},
-                             LinkAndOrder{true, false}, LinkAndOrder{true, true});
+    return ::testing::Combine(::testing::Bool(), ::testing::Bool());
 }
 
 }  // namespace dmtest

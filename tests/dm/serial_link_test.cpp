@@ -24,12 +24,10 @@ public:
     std::vector<std::wstring> wide;
 };
 
-class SerialLinkTest : public EngineFixture, public ::testing::WithParamInterface<bool> {
-protected:
-    bool BigEndian() const override { return GetParam(); }
-    bool OverPort() const override { return true; }
-};
-INSTANTIATE_TEST_SUITE_P(ByteOrder, SerialLinkTest, ::testing::Values(false, true), OrderName);
+class SerialLinkTest : public EngineLinkTest {};
+INSTANTIATE_TEST_SUITE_P(ByteOrder, SerialLinkTest,
+                         ::testing::Combine(::testing::Values(true), ::testing::Bool()),
+                         LinkAndOrderName);
 
 TEST_P(SerialLinkTest, CommandsRunOverTheModemsDiagnosticsPort) {
     EXPECT_EQ(port, L"COM4");  // port A: the modem's first serial interface

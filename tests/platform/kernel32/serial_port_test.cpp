@@ -226,22 +226,19 @@ TEST_F(SerialPortTest, TheDeviceSideGetsTheWritesAndAReadFailsWhenTheDeviceGoes)
 }
 
 TEST_F(SerialPortTest, AnEventWaitEndsOnArrivalMaskChangeOrUnplugWithoutTakingTheBytes) {
+    const std::uint8_t bytes[] = {1, 2, 3};
     struct Case {
         const char* name;
         std::function<void(sim::SimModem&, HANDLE)> at100;  // on another thread, at 100 ms
         BOOL result;
-        DWORD events;
-        DWORD error;
+        DWORD seen;  // the events, or the error when the wait fails
     };
-    const std::uint8_t bytes[] = {1, 2, 3};
     const Case cases[] = {
         {"bytes arrive",
          [&](sim::SimModem&, HANDLE) { control::SerialDeviceSend(L"COM4", bytes, sizeof bytes); },
-         TRUE, EV_RXCHAR, 0},
-        {"the mask changes", [](sim::SimModem&, HANDLE h) { SetCommMask(h, EV_RXCHAR); }, TRUE, 0,
-         0},
-        {"the device goes", [](sim::SimModem& m, HANDLE) { m.Unplug(); }, FALSE, 0,
-         ERROR_GEN_FAILURE},
+         TRUE, EV_RXCHAR},
+        {"the mask changes", [](sim::SimModem&, HANDLE h) { SetCommMask(h, EV_RXCHAR); }, TRUE, 0},
+        {"the device goes", [](sim::SimModem& m, HANDLE) { m.Unplug(); }, FALSE, ERROR_GEN_FAILURE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,19 +257,19 @@ TEST_F(SerialPortTest, AnEventWaitEndsOnArrivalMaskChangeOrUnplugWithoutTakingTh
         const DWORD start = GetTickCount();
         EXPECT_EQ(WaitCommEvent(h, &events, nullptr), c.result);
         EXPECT_EQ(GetTickCount() - start, 100u);
-        EXPECT_EQ(c.result ? events : GetLastError(), c.result ? c.events : c.error);
+        EXPECT_EQ(c.result ? events : GetLastError(), c.seen);
         WaitForSingleObject(other, INFINITE);
         CloseHandle(other);
-        // The wait took nothing: a read that returns at once gets what came.
-        COMMTIMEOUTS t = {MAXDWORD, 0, 0, 0, 0};
-        std::uint8_t buffer[8];
-        DWORD read = 0;
-        if (c.result && SetCommTimeouts(h, &t) &&
-            ReadFile(h, buffer, sizeof buffer, &read, nullptr)) {
-            EXPECT_EQ(read, c.events == EV_RXCHAR ? 3u : 0u);
+        if (c.result) {  // the wait took nothing: a read that returns at once gets what came
+            COMMTIMEOUTS t = {MAXDWORD, 0, 0, 0, 0};
+            std::uint8_t buffer[8];
+            DWORD read = 0;
+            ASSERT_TRUE(SetCommTimeouts(h, &t));
+            ASSERT_TRUE(ReadFile(h, buffer, sizeof buffer, &read, nullptr));
+            EXPECT_EQ(read, c.seen == EV_RXCHAR ? 3u : 0u);
+            modem->Unplug();
         }
         CloseHandle(h);
-        if (c.result) modem->Unplug();
     }
 }
 

@@ -240,58 +240,44 @@ public:
     }
 };
 
-POINT Centre(const RECT& r) {
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // A top-level dialog that did not move itself is centred over its owner (the work area when it
 // has none) and kept inside the work area; one that moved itself, and a child, stay put.
 TEST_F(MfcDialogTest, ADialogThatDidNotPlaceItselfIsCentredOverItsOwnerOnTheScreen) {
     RECT work{};
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
-    enum class Expect { OverOwner, OverWorkArea, InWorkAreaCorner, WhereItMoved };
+    const RECT middle{100, 80, 700, 500};
+    const RECT corner{work.right - 100, work.bottom - 50, work.right + 200, work.bottom + 150};
     struct Case {
         const char* name;
-        std::optional<RECT> owner;
+        const RECT* owner;
         std::optional<POINT> moveTo;
-        Expect expect;
     };
-    const Case cases[] = {
-        {"owner", RECT{100, 80, 700, 500}, std::nullopt, Expect::OverOwner},
-        {"no owner", std::nullopt, std::nullopt, Expect::OverWorkArea},
-        {"owner at the corner", RECT{work.right - 100, work.bottom - 50, work.right + 200,
-                                     work.bottom + 150},
-         std::nullopt, Expect::InWorkAreaCorner},
-        {"moved itself", RECT{100, 80, 700, 500}, POINT{30, 40}, Expect::WhereItMoved},
-    };
+    const Case cases[] = {{"owner", &middle, std::nullopt},
+                          {"no owner", nullptr, std::nullopt},
+                          {"owner at the corner", &corner, std::nullopt},
+                          {"moved itself", &middle, POINT{30, 40}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CWnd owner;
-        if (c.owner) {
-            ASSERT_TRUE(owner.CreateEx(0, kTestClass, nullptr, WS_POPUP | WS_VISIBLE,
-                                       c.owner->left, c.owner->top, c.owner->right - c.owner->left,
-                                       c.owner->bottom - c.owner->top, nullptr, nullptr));
+        const RECT over = c.owner != nullptr ? *c.owner : work;
+        if (c.owner != nullptr) {
+            ASSERT_TRUE(owner.CreateEx(0, kTestClass, nullptr, WS_POPUP | WS_VISIBLE, over.left,
+                                       over.top, over.right - over.left, over.bottom - over.top,
+                                       nullptr, nullptr));
         }
-        Placing dialog(c.owner ? &owner : nullptr);
+        Placing dialog(c.owner != nullptr ? &owner : nullptr);
         dialog.moveTo = c.moveTo;
         ASSERT_EQ(dialog.DoModal(), IDOK);
         const RECT& r = dialog.at;
-        switch (c.expect) {
-            case Expect::OverOwner:
-            case Expect::OverWorkArea: {
-                POINT want = Centre(c.expect == Expect::OverOwner ? *c.owner : work);
-                EXPECT_LE(std::abs(Centre(r).x - want.x), 1);
-                EXPECT_LE(std::abs(Centre(r).y - want.y), 1);
-                break;
-            }
-            case Expect::InWorkAreaCorner:
-                EXPECT_EQ(r.right, work.right);
-                EXPECT_EQ(r.bottom, work.bottom);
-                break;
-            case Expect::WhereItMoved:
-                EXPECT_EQ(r.left, 30);
-                EXPECT_EQ(r.top, 40);
-                break;
+        if (c.moveTo) {
+            EXPECT_EQ(r.left, c.moveTo->x);
+            EXPECT_EQ(r.top, c.moveTo->y);
+        } else if (c.owner == &corner) {
+            EXPECT_EQ(r.right, work.right);
+            EXPECT_EQ(r.bottom, work.bottom);
+        } else {
+            EXPECT_NEAR(r.left + r.right, over.left + over.right, 1);
+            EXPECT_NEAR(r.top + r.bottom, over.top + over.bottom, 1);
         }
     }
 

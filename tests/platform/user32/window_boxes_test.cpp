@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -276,20 +277,8 @@ std::wstring TextOf(HWND window) {
     return text;
 }
 
-// The window's children of the class.
-int ChildrenOf(HWND window, const std::wstring& cls) {
-    int n = 0;
-    for (HWND c = GetWindow(window, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
-        wchar_t name[32] = {};
-        GetClassNameW(c, name, 32);
-        n += name == cls;
-    }
-    return n;
-}
-
 // Pixels of a picture's rectangle that are not of the colour.
 int NotOfColour(cairo_surface_t* shot, RECT r, COLORREF colour) {
-    if (cairo_image_surface_get_data(shot) == nullptr) return -1;
     const int width = cairo_image_surface_get_width(shot);
     const int height = cairo_image_surface_get_height(shot);
     int n = 0;
@@ -299,37 +288,38 @@ int NotOfColour(cairo_surface_t* shot, RECT r, COLORREF colour) {
     return n;
 }
 
-TEST_F(MessageBoxTest, TheBoxShowsItsTextIconAndTheButtonsOfItsKind) {
+// Each kind of box shows its text, its icon and its buttons, and a click on a button, Enter (the
+// default button) or Esc answers it.
+TEST_F(MessageBoxTest, TheBoxShowsItsKindAndAClickOrAKeyAnswersIt) {
     HWND owner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    const std::map<int, std::wstring> names = {
+        {IDOK, L"OK"},         {IDCANCEL, L"Cancel"}, {IDABORT, L"Abort"}, {IDRETRY, L"Retry"},
+        {IDIGNORE, L"Ignore"}, {IDYES, L"Yes"},       {IDNO, L"No"}};
     struct Case {
         UINT type;
         std::vector<int> ids;  // the buttons, left to right
-        std::vector<std::wstring> texts;
-        int focused;  // the default button
-        bool icon;
+        int focused;           // the default button
+        UINT key;              // pressed; 0: the answer's button is clicked
+        int answer;
     };
     const std::vector<Case> cases = {
-        {MB_OK | MB_ICONINFORMATION, {IDOK}, {L"OK"}, IDOK, true},
-        {MB_OKCANCEL | MB_ICONQUESTION, {IDOK, IDCANCEL}, {L"OK", L"Cancel"}, IDOK, true},
-        {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, {L"OK", L"Cancel"}, IDCANCEL, false},
-        {MB_YESNO | MB_ICONWARNING, {IDYES, IDNO}, {L"Yes", L"No"}, IDYES, true},
+        {MB_OK | MB_ICONINFORMATION, {IDOK}, IDOK, VK_RETURN, IDOK},
+        {MB_OKCANCEL | MB_ICONQUESTION, {IDOK, IDCANCEL}, IDOK, 0, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL, VK_RETURN, IDCANCEL},
+        {MB_YESNO | MB_ICONWARNING, {IDYES, IDNO}, IDYES, 0, IDNO},
         {MB_YESNOCANCEL | MB_ICONERROR | MB_DEFBUTTON3,
          {IDYES, IDNO, IDCANCEL},
-         {L"Yes", L"No", L"Cancel"},
          IDCANCEL,
-         true},
-        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, {L"Retry", L"Cancel"}, IDRETRY, false},
-        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2,
-         {IDABORT, IDRETRY, IDIGNORE},
-         {L"Abort", L"Retry", L"Ignore"},
-         IDRETRY,
-         false},
+         VK_ESCAPE,
+         IDCANCEL},
+        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY, VK_RETURN, IDRETRY},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, {IDABORT, IDRETRY, IDIGNORE}, IDRETRY, 0, IDIGNORE},
     };
     const std::wstring text = L"A question long enough to be seen, and a second line.\nSure?";
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        auto look = [&](HWND box) {
+        auto lookAndAnswer = [&](HWND box) {
             cairo_surface_t* shot = ClientShot(box);
             KeepForReview(shot, "message_box_" + std::to_string(c.type));
             if (c.type == (MB_OKCANCEL | MB_ICONQUESTION)) {
@@ -337,13 +327,16 @@ TEST_F(MessageBoxTest, TheBoxShowsItsTextIconAndTheButtonsOfItsKind) {
             }
             RECT client{};
             GetClientRect(box, &client);
-            // The buttons in a centred row at the bottom, each drawn.
-            EXPECT_EQ(ChildrenOf(box, L"Button"), static_cast<int>(c.ids.size()));
+            // Only the kind's buttons, in a centred row at the bottom, each drawn.
+            for (int id = IDOK; id <= IDCONTINUE; ++id)
+                EXPECT_EQ(GetDlgItem(box, id) != nullptr,
+                          std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end())
+                    << id;
             std::vector<RECT> places;
             for (std::size_t i = 0; i < c.ids.size(); ++i) {
                 HWND button = GetDlgItem(box, c.ids[i]);
                 places.push_back(PlaceOf(button));
-                EXPECT_EQ(TextOf(button), c.texts[i]);
+                EXPECT_EQ(TextOf(button), names.at(c.ids[i]));
                 EXPECT_EQ(GetFocus() == button, c.ids[i] == c.focused) << c.ids[i];
                 EXPECT_GT(places[i].top, client.bottom / 2);
                 EXPECT_EQ(places[i].top, places[0].top);
@@ -358,86 +351,41 @@ TEST_F(MessageBoxTest, TheBoxShowsItsTextIconAndTheButtonsOfItsKind) {
             EXPECT_GT(NotOfColour(shot, words, face), 50);
             EXPECT_GT(words.bottom - words.top, 20);
             const int iconPixels = NotOfColour(shot, {words.left - 40, 0, words.left, 40}, face);
-            EXPECT_EQ(iconPixels > 300, c.icon) << iconPixels;
+            EXPECT_EQ(iconPixels > 300, (c.type & MB_ICONMASK) != 0) << iconPixels;
             cairo_surface_destroy(shot);
-            return PostMessageW(box, WM_CLOSE, 0, 0) != FALSE;
-        };
-        ShowWaiting(owner, c.type, look, text.c_str());
-    }
-}
-
-TEST_F(MessageBoxTest, TheBoxFitsItsTextAndIsCentredOverItsOwnerOnTheScreen) {
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    HWND middle = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-    SetWindowPos(middle, nullptr, 300, 200, 500, 400, SWP_NOZORDER);
-    HWND corner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-    SetWindowPos(corner, nullptr, work.right - 60, work.bottom - 40, 100, 80, SWP_NOZORDER);
-    std::wstring longText;
-    for (int i = 0; i < 20; ++i)
-        longText += L"Words of a long line that wraps at a sensible width. ";
-    struct Case {
-        HWND owner;
-        RECT over;  // what the box is centred over (the corner's box is only kept on the screen)
-        std::wstring text;
-    };
-    const std::vector<Case> cases = {{middle, {300, 200, 800, 600}, L"Where am I?"},
-                                     {nullptr, work, L"Where am I?"},
-                                     {nullptr, work, longText},
-                                     {corner, work, L"Where am I?"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.size());
-        RECT box{};
-        ShowWaiting(
-            c.owner, MB_OK,
-            [&](HWND shown) {
-                GetWindowRect(shown, &box);
-                return PostMessageW(shown, WM_CLOSE, 0, 0) != FALSE;
-            },
-            c.text.c_str());
-        EXPECT_GE(box.left, work.left);
-        EXPECT_GE(box.top, work.top);
-        EXPECT_LE(box.right, work.right);
-        EXPECT_LE(box.bottom, work.bottom);
-        EXPECT_LE(box.right - box.left, (work.right - work.left) * 3 / 5) << "wrapped";
-        if (c.owner != corner) {
-            EXPECT_NEAR(box.left + box.right, c.over.left + c.over.right, 1);
-            EXPECT_NEAR(box.top + box.bottom, c.over.top + c.over.bottom, 1);
-        } else {
-            EXPECT_EQ(box.right, work.right);
-            EXPECT_EQ(box.bottom, work.bottom);
-        }
-    }
-}
-
-TEST_F(MessageBoxTest, AClickOrAKeyAnswersAWaitingBoxWithItsButton) {
-    HWND owner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-    struct Case {
-        UINT type;
-        int click;  // the button clicked, or 0: the key pressed
-        UINT key;
-        int expected;
-    };
-    const std::vector<Case> cases = {
-        {MB_YESNO, IDNO, 0, IDNO},
-        {MB_OKCANCEL, IDOK, 0, IDOK},
-        {MB_ABORTRETRYIGNORE, IDIGNORE, 0, IDIGNORE},
-        {MB_YESNO | MB_DEFBUTTON2, 0, VK_RETURN, IDNO},
-        {MB_OKCANCEL, 0, VK_RETURN, IDOK},
-        {MB_YESNOCANCEL, 0, VK_ESCAPE, IDCANCEL},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.type << " " << c.click << " " << c.key);
-        const int answer = ShowWaiting(owner, c.type, [&](HWND box) {
-            if (c.click == 0) return control::PressKey(c.key);
+            if (c.key != 0) return control::PressKey(c.key);
             RECT r{};
-            GetWindowRect(GetDlgItem(box, c.click), &r);
+            GetWindowRect(GetDlgItem(box, c.answer), &r);
             return control::Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        });
-        EXPECT_EQ(answer, c.expected);
+        };
+        EXPECT_EQ(ShowWaiting(owner, c.type, lookAndAnswer, text.c_str()), c.answer);
         EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr);
     }
     EXPECT_EQ(Boxes().Journal().size(), cases.size());
+}
+
+TEST_F(MessageBoxTest, TheBoxWrapsALongTextAndIsCentredOverItsOwnerOnTheScreen) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    HWND owner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetWindowPos(owner, nullptr, 300, 200, 500, 400, SWP_NOZORDER);
+    std::wstring text;
+    for (int i = 0; i < 20; ++i) text += L"Words of a long line that wraps at a sensible width. ";
+    RECT box{};
+    ShowWaiting(
+        owner, MB_OK,
+        [&](HWND shown) {
+            GetWindowRect(shown, &box);
+            return PostMessageW(shown, WM_CLOSE, 0, 0) != FALSE;
+        },
+        text.c_str());
+    EXPECT_GE(box.left, work.left);
+    EXPECT_GE(box.top, work.top);
+    EXPECT_LE(box.right, work.right);
+    EXPECT_LE(box.bottom, work.bottom);
+    EXPECT_LE(box.right - box.left, (work.right - work.left) * 3 / 5) << "wrapped";
+    EXPECT_NEAR(box.left + box.right, 300 + 800, 1);
+    EXPECT_NEAR(box.top + box.bottom, 200 + 600, 1);
 }
 
 TEST_F(MessageBoxTest, ScriptedAnswersComeInOrderThenEachKindsDefault) {

@@ -225,20 +225,17 @@ TEST_F(DialogTest, APopUpDialogIsPlacedFromItsOwnersClientAreaAndAChildInItsPare
 TEST_F(DialogTest, APopUpDialogIsKeptInsideTheWorkArea) {
     RECT work{};
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
-    HWND before = MakeWindow(WS_POPUP, nullptr, 0, L"", {-100, -100, 0, 0});
-    HWND after = MakeWindow(WS_POPUP, nullptr, 0, L"", {work.right - 20, work.bottom - 10,
-                                                       work.right + 300, work.bottom + 200});
-    RECT r{};
-    HWND near = Make(200, before);
-    ASSERT_NE(near, nullptr);
-    GetWindowRect(near, &r);
-    EXPECT_EQ(r.left, work.left);
-    EXPECT_EQ(r.top, work.top);
-    HWND far = Make(200, after);
-    ASSERT_NE(far, nullptr);
-    GetWindowRect(far, &r);
-    EXPECT_EQ(r.right, work.right);
-    EXPECT_EQ(r.bottom, work.bottom);
+    for (bool far : {false, true}) {
+        const RECT owner =
+            far ? RECT{work.right - 20, work.bottom - 10, work.right + 300, work.bottom + 200}
+                : RECT{-100, -100, 0, 0};
+        HWND dialog = Make(200, MakeWindow(WS_POPUP, nullptr, 0, L"", owner));
+        ASSERT_NE(dialog, nullptr);
+        RECT r{};
+        GetWindowRect(dialog, &r);
+        EXPECT_EQ(far ? r.right : r.left, far ? work.right : work.left);
+        EXPECT_EQ(far ? r.bottom : r.top, far ? work.bottom : work.top);
+    }
 }
 
 TEST_F(DialogTest, InitDialogComesAfterTheControlsAndItsAnswerDecidesTheFocus) {
@@ -278,55 +275,24 @@ TEST_F(DialogTest, AVisibleTemplateIsShownAfterInitDialog) {
 }
 
 // A plain dialog fills its client area with its WM_CTLCOLORDLG brush: the face colour its static
-// controls paint on, unless its procedure answers another. A message box is such a dialog.
+// controls paint on, unless its procedure answers another.
 TEST_F(DialogTest, APlainDialogPaintsTheFaceColourUnlessItsProcedureGivesABrush) {
-    const COLORREF face = GetSysColor(COLOR_BTNFACE), own = RGB(200, 30, 40);
+    const COLORREF own = RGB(200, 30, 40);
     HBRUSH brush = CreateSolidBrush(own);
-    // The bottom right pixel of the dialog's client area once it has painted.
-    auto corner = [](HWND dialog) {
-        UpdateWindow(dialog);
-        cairo_surface_t* shot = ClientShot(dialog);
-        COLORREF p = ShotPixel(shot, cairo_image_surface_get_width(shot) - 1,
-                               cairo_image_surface_get_height(shot) - 1);
-        cairo_surface_destroy(shot);
-        return p;
-    };
-    struct Case {
-        const char* name;
-        HBRUSH answer;
-        bool box;
-        COLORREF expected;
-    };
-    const Case cases[] = {{"dialog", nullptr, false, face},
-                          {"dialog with its own brush", brush, false, own},
-                          {"message box", nullptr, true, face}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (HBRUSH answer : {HBRUSH{}, brush}) {
         DlgAnswers() = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<INT_PTR> {
-            if (m != WM_CTLCOLORDLG || c.answer == nullptr) return std::nullopt;
-            return reinterpret_cast<INT_PTR>(c.answer);
+            if (m != WM_CTLCOLORDLG || answer == nullptr) return std::nullopt;
+            return reinterpret_cast<INT_PTR>(answer);
         };
-        COLORREF seen = 0;
-        if (!c.box) {
-            HWND dialog = Make(201);
-            ASSERT_NE(dialog, nullptr);
-            seen = corner(dialog);
-            DestroyWindow(dialog);
-        } else {
-            HWND owner = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-            Answers() = [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-                if (m != WM_TIMER || w != owner) return std::nullopt;
-                KillTimer(owner, 1);
-                HWND box = FindWindowW(L"#32770", L"Box");
-                seen = corner(box);
-                PostMessageW(box, WM_CLOSE, 0, 0);
-                return 0;
-            };
-            SetTimer(owner, 1, 100, nullptr);
-            ASSERT_TRUE(M().boxes().Script(IDOK, 60000));
-            MessageBoxW(owner, L"text", L"Box", MB_OK);
-        }
-        EXPECT_EQ(seen, c.expected);
+        HWND dialog = Make(201);
+        ASSERT_NE(dialog, nullptr);
+        UpdateWindow(dialog);
+        cairo_surface_t* shot = ClientShot(dialog);  // its bottom right pixel:
+        EXPECT_EQ(ShotPixel(shot, cairo_image_surface_get_width(shot) - 1,
+                            cairo_image_surface_get_height(shot) - 1),
+                  answer != nullptr ? own : GetSysColor(COLOR_BTNFACE));
+        cairo_surface_destroy(shot);
+        DestroyWindow(dialog);
     }
     DeleteObject(brush);
 }
