@@ -1,6 +1,6 @@
 // What the machine server keeps is bounded, and nothing it sends is longer than a frame: each
 // store grown past its bound still lists in one answer that the asking client reads whole.
-#include <cctype>
+#include <set>
 
 #include <winreg.h>
 #include <winsvc.h>
@@ -30,6 +30,10 @@ public:
         program_ = Client(sim::wire::Role::Program);
         sim::wire::Reader(lastBody_).U32(programPid_);
     }
+    // The program's window `n`: a program speaks only of windows of its own range.
+    std::uint64_t Own(std::uint64_t n) const {
+        return sim::wire::WindowHandleBase(programPid_) + n;
+    }
     // The same request `count` times, in batches; what the server answers is let go.
     void Flood(ClientId c, Kind kind, const Writer& w, std::size_t count = 1) {
         sim::wire::Frame f;
@@ -49,11 +53,6 @@ public:
         w.U16(static_cast<std::uint16_t>(op)).Text(L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Big");
         w.Text(name).U32(REG_SZ).Blob(Writer().U32(first).Bytes());
         return w;
-    }
-    void LongValueNames() {
-        Request(control_, Kind::Registry, Registry(RegistryOp::CreateKey, L""));
-        for (wchar_t c = L'a'; c < L'a' + 40; ++c)
-            Request(control_, Kind::Registry, Registry(RegistryOp::SetValue, std::wstring(16383, c)));
     }
     // A service started and connected, reporting its progress `count` times.
     void ServiceReports(std::size_t count) {
@@ -75,18 +74,18 @@ public:
         sim::wire::PutStatus(w.U32(launch), s);
         Flood(svc, Kind::ScSetStatus, w, count);
     }
-    // The pids the process list gives, and whether each runs.
-    std::map<std::uint32_t, bool> Listed() {
+    // The pids the process list gives, in an answer read whole.
+    std::set<std::uint32_t> Listed() {
         EXPECT_EQ(Request(control_, Kind::Processes, Writer()), 0u);
         sim::wire::Reader r(lastBody_);
-        std::uint32_t count = 0, pid = 0, host = 0, code = 0;
-        std::wstring image, commandLine, user;
+        std::uint32_t count = 0, pid = 0, skip = 0;
+        std::wstring text;
         std::uint8_t running = 0;
-        std::map<std::uint32_t, bool> out;
+        std::set<std::uint32_t> out;
         sim::wire::ReadCount(r, count);
         for (std::uint32_t i = 0; i < count && r.Ok(); ++i) {
-            r.U32(pid), r.U32(host), r.Text(image), r.Text(commandLine), r.Text(user);
-            if (r.U8(running) && r.U32(code)) out[pid] = running != 0;
+            r.U32(pid), r.U32(skip), r.Text(text), r.Text(text), r.Text(text);
+            if (r.U8(running) && r.U32(skip)) out.insert(pid);
         }
         return out;
     }
@@ -99,7 +98,7 @@ struct Store {
     const char* what;
     void (*grow)(BoundsTest&);
     Kind ask;
-    Writer (*question)(BoundsTest&);
+    Writer (*question)(BoundsTest&) = nullptr;  // none: an empty request
 };
 
 class StoreBoundTest : public BoundsTest, public ::testing::WithParamInterface<Store> {};
@@ -109,65 +108,52 @@ TEST_P(StoreBoundTest, GrownPastItsBoundItStillListsInOneFrame) {
     s.grow(*this);
     // The answer arrives whole (a frame past the limit breaks the client's stream), and the
     // client goes on being served.
-    EXPECT_EQ(Request(control_, s.ask, s.question(*this)), 0u) << s.what;
-    EXPECT_EQ(Request(control_, Kind::Ping, Writer()), 0u) << s.what;
-    EXPECT_TRUE(core_.ClientsToDrop().empty()) << s.what;
-}
-
-Writer Nothing(BoundsTest&) {
-    return {};
+    EXPECT_EQ(Request(control_, s.ask, s.question ? s.question(*this) : Writer()), 0u);
+    EXPECT_EQ(Request(control_, Kind::Ping, Writer()), 0u);
+    EXPECT_TRUE(core_.ClientsToDrop().empty());
 }
 
 void Windows(BoundsTest& t, std::uint64_t count, std::size_t title) {
     for (std::uint64_t hwnd = 1; hwnd <= count; ++hwnd)
         t.Flood(t.program_, Kind::WindowAdded,
-                Writer().U64(hwnd).U32(1).Text(L"C").Text(Wide(title)).U8(1));
+                Writer().U64(t.Own(hwnd)).U32(1).Text(L"C").Text(Wide(title)).U8(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Server, StoreBoundTest,
     ::testing::Values(
-        Store{"window titles", [](BoundsTest& t) { Windows(t, 2, 200000); }, Kind::Windows, Nothing},
-        Store{"the window list", [](BoundsTest& t) { Windows(t, 3000, 100); }, Kind::Windows,
-              Nothing},
-        Store{"message box texts",
+        Store{"WindowTitles", [](BoundsTest& t) { Windows(t, 2, 200000); }, Kind::Windows},
+        Store{"WindowList", [](BoundsTest& t) { Windows(t, 3000, 100); }, Kind::Windows},
+        Store{"BoxTexts",
               [](BoundsTest& t) {
                   t.Flood(t.program_, Kind::ShowBox,
                           Writer().Text(L"c").Text(Wide(200000)).U32(0).U64(0), 3);
               },
-              Kind::BoxJournal, Nothing},
-        Store{"the message box journal",
+              Kind::BoxJournal},
+        Store{"BoxJournal",
               [](BoundsTest& t) {
                   t.Flood(t.program_, Kind::ShowBox,
                           Writer().Text(L"c").Text(Wide(300)).U32(0).U64(0), 2000);
               },
-              Kind::BoxJournal, Nothing},
-        Store{"console and debugger journals",
+              Kind::BoxJournal},
+        Store{"ConsoleAndDebuggerJournals",
               [](BoundsTest& t) {
                   t.Flood(t.program_, Kind::JournalAppend, Writer().U8(1).Text(Wide(130000)), 2);
                   t.Flood(t.program_, Kind::JournalAppend, Writer().U8(2).Text(Wide(600)), 600);
               },
               Kind::Journal, [](BoundsTest& t) { return std::move(Writer().U32(t.programPid_)); }},
-        Store{"tray tips",
+        Store{"TrayTips",
               [](BoundsTest& t) {
-                  for (std::uint32_t id = 1; id <= 4; ++id)
-                      t.Flood(t.program_, Kind::TrayIconSet,
-                              Writer().U64(1).U32(id).U8(1).Text(Wide(100000)).U8(0).Text(L"").Text(
-                                  L""));
-              },
-              Kind::TrayIcons, Nothing},
-        Store{"records of ended processes",
-              [](BoundsTest& t) {
-                  for (int i = 0; i < 2000; ++i) {
-                      ClientId c = t.core_.Connect();
-                      t.Flood(c, Kind::Hello, Writer().U16(1).U32(7).U32(0).Text(Wide(200)));
-                      t.core_.Disconnect(c);
+                  for (std::uint32_t id = 1; id <= 4; ++id) {
+                      Writer w;
+                      w.U64(t.Own(1)).U32(id).U8(1).Text(Wide(100000)).U8(0).Text(L"").Text(L"");
+                      t.Flood(t.program_, Kind::TrayIconSet, w);
                   }
               },
-              Kind::Processes, Nothing},
-        Store{"a service's states", [](BoundsTest& t) { t.ServiceReports(270000); }, Kind::ScInfo,
+              Kind::TrayIcons},
+        Store{"ServiceStates", [](BoundsTest& t) { t.ServiceReports(270000); }, Kind::ScInfo,
               [](BoundsTest&) { return std::move(Writer().Text(L"Svc")); }},
-        Store{"the dial journal",
+        Store{"DialJournal",
               [](BoundsTest& t) {
                   RASENTRYW entry{};
                   entry.dwSize = sizeof entry;
@@ -181,18 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
                   sim::wire::WriteDialRecord(dial, d);
                   t.Flood(t.program_, Kind::Ras, dial, 3000);
               },
-              Kind::Ras, [](BoundsTest&) { return BoundsTest::Ras(RasOp::Journal); }},
-        Store{"registry value names at their limit", [](BoundsTest& t) { t.LongValueNames(); },
-              Kind::Registry,
-              [](BoundsTest&) { return BoundsTest::Registry(RegistryOp::ValueNames, L""); }}),
-    [](const auto& info) {
-        std::string name;
-        for (char c : std::string(info.param.what)) name += std::isalnum(c) ? c : '_';
-        return name;
-    });
+              Kind::Ras, [](BoundsTest&) { return BoundsTest::Ras(RasOp::Journal); }}),
+    [](const auto& info) { return std::string(info.param.what); });
 
+// Names at their limit, too many for one frame: the first part comes whole, the rest after it.
 TEST_F(BoundsTest, ValueNamesTooManyForOneFrameComeInParts) {
-    LongValueNames();
+    Request(control_, Kind::Registry, Registry(RegistryOp::CreateKey, L""));
+    for (wchar_t c = L'a'; c < L'a' + 40; ++c)
+        Request(control_, Kind::Registry, Registry(RegistryOp::SetValue, std::wstring(16383, c)));
     // A name past the limit is refused.
     Request(control_, Kind::Registry, Registry(RegistryOp::SetValue, std::wstring(16384, L'z')));
     EXPECT_EQ(lastBody_, std::string(1, '\0'));
@@ -213,6 +195,8 @@ TEST_F(BoundsTest, ValueNamesTooManyForOneFrameComeInParts) {
     EXPECT_EQ(names.back(), std::wstring(16383, L'a' + 39));
 }
 
+// Ended processes nobody holds are kept up to a bound, the oldest going first; their list comes
+// whole however long their names.
 TEST_F(BoundsTest, EndedProcessesNobodyHoldsGoOldestFirstAndAHeldOneStays) {
     auto held = Spawn(control_, L"App.exe");
     auto loose = Spawn(control_, L"App.exe");
@@ -222,9 +206,9 @@ TEST_F(BoundsTest, EndedProcessesNobodyHoldsGoOldestFirstAndAHeldOneStays) {
     core_.HostProcessEnded(static_cast<int>(loose->hostPid), 4);
     EXPECT_EQ(Listed().count(loose->pid), 1u);
     // Many programs started from a shell come and go after them.
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         ClientId c = core_.Connect();
-        Flood(c, Kind::Hello, Writer().U16(1).U32(7).U32(0).Text(L"Tool.exe"));
+        Flood(c, Kind::Hello, Writer().U16(1).U32(7).U32(0).Text(Wide(200)));
         core_.Disconnect(c);
     }
     auto listed = Listed();
@@ -233,7 +217,7 @@ TEST_F(BoundsTest, EndedProcessesNobodyHoldsGoOldestFirstAndAHeldOneStays) {
 }
 
 TEST_F(BoundsTest, AClientLeavingMessagesForItUnreadPastTheLimitIsToBeDropped) {
-    const std::uint64_t hwnd = sim::wire::WindowHandleBase(programPid_) + 0x10;
+    const std::uint64_t hwnd = Own(0x10);
     Flood(program_, Kind::WindowAdded, Writer().U64(hwnd).U32(1).Text(L"C").Text(L"T").U8(1));
     Writer send;
     send.U64(hwnd).U32(0x4A).U64(0).U64(0).U8(1).U64(0).Blob(std::string(600000, 'b'));

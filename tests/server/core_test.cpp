@@ -227,61 +227,52 @@ TEST_F(CoreTest, AStartsOutputGoesDirectlyIntoTheMachineFolderOrTheStartIsRefuse
     EXPECT_EQ(spawner_.specs[0].stdoutPath, "/machine/./x.out");
 }
 
-// A program's machine paths, as its machine maps them and the server's share table takes them:
-// they reach a drive's files only, never the server's own files beside the drives.
-struct ProgramPath {
-    const char* what;
-    const wchar_t* path;
-    bool granted;
-};
-
-class ProgramPathTest : public CoreTest, public ::testing::WithParamInterface<ProgramPath> {
+// A core for a machine folder of its own, with the server's own files beside the drives.
+class ProgramPathTest : public CoreTest {
 protected:
     ProgramPathTest() : ProgramPathTest(MakeFolder()) {}
-    explicit ProgramPathTest(const std::string& folder) : CoreTest(folder), folder_(folder) {}
-    static std::string MakeFolder() {
-        char tmpl[] = "/tmp/core-paths-XXXXXX";
-        return mkdtemp(tmpl) != nullptr ? tmpl : "/nonexistent";
-    }
-    void SetUp() override {
+    explicit ProgramPathTest(const std::string& folder) : CoreTest(folder), folder_(folder) {
         for (const char* own : {"server.lock", "server.sock"})
             std::ofstream(folder_ + "/" + own) << "server";
         sim::Config config = sim::Config::WindowsXP();
         config.hostFolder = folder_;
         sim::Machine::Reset(config);
     }
-    void TearDown() override {
+    ~ProgramPathTest() override {
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
+    }
+    static std::string MakeFolder() {
+        char tmpl[] = "/tmp/core-paths-XXXXXX";
+        return mkdtemp(tmpl) != nullptr ? tmpl : "/nonexistent";
     }
     std::string folder_;
 };
 
-TEST_P(ProgramPathTest, ReachesADrivesFilesOnly) {
-    auto program = Client();
-    const std::string host = sim::machine().HostPath(GetParam().path).string();
-    Writer open;
-    open.Blob(host).U32(GENERIC_READ | GENERIC_WRITE).U32(FILE_SHARE_DELETE);
-    EXPECT_EQ(Request(program, Kind::FileOpen, open),
-              GetParam().granted ? 0u : static_cast<std::uint32_t>(ERROR_ACCESS_DENIED))
-        << host;
-    Writer remove;
-    Request(program, Kind::FileDelete, remove.Blob(host));
-    for (const char* own : {"server.lock", "server.sock"})
-        EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + own)) << own;
+// A program's paths, as its machine maps them, reach a drive's files only, never the server's.
+TEST_F(ProgramPathTest, AProgramsPathsReachADrivesFilesOnly) {
+    const std::pair<const wchar_t*, bool> paths[] = {{L".:\\server.lock", false},
+                                                     {L".:/server.sock", false},
+                                                     {L"\\\\?\\.:\\server.sock", false},
+                                                     {L"1:\\x", false},
+                                                     {L"[:\\x", false},
+                                                     {L"c:\\server.lock", true},
+                                                     {L"C:\\..\\server.lock", true},
+                                                     {L"..\\..\\..\\server.sock", true}};
+    for (const auto& [path, granted] : paths) {
+        const std::string host = sim::machine().HostPath(path).string();
+        SCOPED_TRACE(host);
+        auto program = Client();
+        Writer open;
+        open.Blob(host).U32(GENERIC_READ | GENERIC_WRITE).U32(FILE_SHARE_DELETE);
+        EXPECT_EQ(Request(program, Kind::FileOpen, open),
+                  granted ? 0u : static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+        Request(program, Kind::FileDelete, Writer().Blob(host));
+        for (const char* own : {"server.lock", "server.sock"})
+            EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + own)) << own;
+        core_.Disconnect(program);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ProgramPathTest,
-    ::testing::Values(ProgramPath{"DotDrive", L".:\\server.lock", false},
-                      ProgramPath{"DotDriveSocket", L".:/server.sock", false},
-                      ProgramPath{"LongDotDrive", L"\\\\?\\.:\\server.sock", false},
-                      ProgramPath{"DigitDrive", L"1:\\x", false},
-                      ProgramPath{"BracketDrive", L"[:\\x", false},
-                      ProgramPath{"LowerCaseDrive", L"c:\\server.lock", true},
-                      ProgramPath{"AboveTheDrive", L"C:\\..\\server.lock", true},
-                      ProgramPath{"Relative", L"..\\..\\..\\server.sock", true}),
-    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(CoreTest, AnImageThatIsNoBuiltProgramIsNotStarted) {
     auto control = Client(sim::wire::Role::Control);

@@ -271,11 +271,10 @@ int LowestFreeDescriptor(int pid) {
 
 TEST_F(ServerTest, AStartTheServerCannotWatchFailsAndLeavesNothingRunning) {
 #if defined(__SANITIZE_ADDRESS__)
-    // The undefined-behaviour checks of that build look at memory through a pipe: a server with
-    // no descriptor left fails those checks of its own.
+    // That build's own checks need descriptors the server would not have.
     GTEST_SKIP() << "a server out of descriptors fails its sanitizer's own checks";
 #endif
-    // The server has no descriptor left to watch a process with (all below its limit are taken).
+    // All the server's descriptors below its limit are taken: none left to watch a process with.
     const int server = server_->ServerHostPid();
     ASSERT_TRUE(server_->Ping());
     rlimit before{};

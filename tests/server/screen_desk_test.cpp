@@ -159,17 +159,18 @@ TEST_F(DeskTest, TheTaskbarDrawsTheIconsPictureAProgramHandsOver) {
                           {"RowsShort", 16, 16, 16 * 16 * 4 - 4, false},
                           {"None", 0, 0, 0, false}};
     const sim::Config machine;
-    const int x = machine.screenWidth - 22 + 8, y = machine.screenHeight - machine.taskbarHeight / 2;
+    const int x = machine.screenWidth - 22 + 8;
+    const int y = machine.screenHeight - machine.taskbarHeight / 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClientId owner = Program();
         ClientId control = Control();
         std::string red;
-        for (std::size_t i = 0; i + 4 <= c.bytes; i += 4) red += std::string("\x00\x00\xFF\xFF", 4);
+        while (red.size() + 4 <= c.bytes) red.append("\x00\x00\xFF\xFF", 4);
         red.resize(c.bytes, '\0');
-        Note(owner, Kind::TrayIconSet,
-             Writer().U64(Hwnd(owner, 0x10)).U32(1).U8(1).Text(L"Tip").U8(0).Text(L"").Text(L"").U64(0).U32(0)
-                 .U32(c.width).U32(c.height).Blob(red));
+        Writer icon;
+        icon.U64(Hwnd(owner, 0x10)).U32(1).U8(1).Text(L"Tip").U8(0).Text(L"").Text(L"");
+        Note(owner, Kind::TrayIconSet, icon.U64(0).U32(0).U32(c.width).U32(c.height).Blob(red));
         ASSERT_EQ(Request(control, Kind::TrayIcons, Writer()), 0u);
         std::uint32_t count = 0;
         sim::wire::Reader(body_).U32(count);
@@ -268,12 +269,12 @@ TEST_F(DeskTest, AProgramSpeaksOnlyOfItsOwnIconsAndAClickGoesToTheirOwner) {
     EXPECT_EQ(count, 0u);
 }
 
-// A program adds windows and icons of its own range only: a note naming another's handle (or
-// no program's) counts for nothing, and the range's owner keeps the handle for itself.
+// A note naming a window of another program's range (or of none) counts for nothing, and the
+// range's owner keeps the handle for itself.
 struct ForeignNote {
     const char* what;
     Kind kind;
-    bool ofVictim;         // the victim's handle; else one of no program's range
+    bool ofVictim;         // else no program's range
     std::uint64_t offset;  // from the start of that range
 };
 

@@ -1,6 +1,5 @@
-// A client that asks and never reads: the server keeps only a bounded part of its answers unsent
-// (it reads no more of that client's requests until the client reads) and serves the others
-// meanwhile; the client that reads at last gets every answer.
+// A client that asks and never reads: the server keeps a bounded part of its answers unsent, serves
+// the others meanwhile, and the client that reads at last gets every answer.
 #include <fstream>
 
 #include <winreg.h>
@@ -13,9 +12,8 @@ using sim::wire::Kind;
 using sim::wire::RegistryOp;
 
 const std::wstring kKey = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Greedy";
-// How far the server's memory may grow while the answers wait: a few frames (a thread
-// sanitizer's shadow adds to it; without the bound it grows by the whole 100 MB). An address
-// sanitizer keeps what the server frees resident for a while, so there the growth says nothing.
+// How far the server's memory may grow while the answers wait (unbounded: 100 MB); an address
+// sanitizer keeps freed memory resident, so there it says nothing.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kGrowth = 0;
 #elif defined(__SANITIZE_THREAD__)
@@ -36,11 +34,7 @@ std::size_t Resident(int pid) {
 std::string Registry(std::uint32_t id, RegistryOp op, const std::wstring& name) {
     sim::wire::Writer w;
     w.U16(static_cast<std::uint16_t>(op)).Text(kKey).Text(name).U32(REG_SZ).Blob("");
-    sim::wire::Frame f;
-    f.kind = Kind::Registry;
-    f.id = id;
-    f.payload = w.Bytes();
-    return sim::wire::Encode(f);
+    return sim::wire::Encode({sim::wire::kVersion, Kind::Registry, id, w.Bytes()});
 }
 
 TEST_F(ServerTest, AClientThatNeverReadsHoldsBackABoundedPartOfItsAnswers) {
@@ -50,7 +44,8 @@ TEST_F(ServerTest, AClientThatNeverReadsHoldsBackABoundedPartOfItsAnswers) {
     // Eight names at the registry's limit: their list is an answer of 256 kB.
     std::uint32_t id = 1000;
     for (wchar_t c = L'a'; c < L'a' + 8; ++c) {
-        ASSERT_TRUE(greedy->SendBytes(Registry(++id, RegistryOp::SetValue, std::wstring(16383, c))));
+        ASSERT_TRUE(
+            greedy->SendBytes(Registry(++id, RegistryOp::SetValue, std::wstring(16383, c))));
         ASSERT_EQ(greedy->ReadStatus(id), 0u);
     }
     const int server = server_->ServerHostPid();
