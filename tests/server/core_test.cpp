@@ -11,6 +11,7 @@
 
 #include <winbase.h>
 #include <winreg.h>
+#include "common/temp_folder.h"
 #include "machine/machine.h"
 #include "machine/server/core.h"
 #include "machine/wire/wire.h"
@@ -230,22 +231,16 @@ TEST_F(CoreTest, AStartsOutputGoesDirectlyIntoTheMachineFolderOrTheStartIsRefuse
 // A core for a machine folder of its own, with the server's own files beside the drives.
 class ProgramPathTest : public CoreTest {
 protected:
-    ProgramPathTest() : ProgramPathTest(MakeFolder()) {}
-    explicit ProgramPathTest(const std::string& folder) : CoreTest(folder), folder_(folder) {
+    ProgramPathTest() : ProgramPathTest(std::make_unique<TempFolder>("core-paths")) {}
+    explicit ProgramPathTest(std::unique_ptr<TempFolder> temp)
+        : CoreTest(temp->path()), temp_(std::move(temp)), folder_(temp_->path()) {
         for (const char* own : {"server.lock", "server.sock"})
             std::ofstream(folder_ + "/" + own) << "server";
         sim::Config config = sim::Config::WindowsXP();
         config.hostFolder = folder_;
         sim::Machine::Reset(config);
     }
-    ~ProgramPathTest() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    static std::string MakeFolder() {
-        char tmpl[] = "/tmp/core-paths-XXXXXX";
-        return mkdtemp(tmpl) != nullptr ? tmpl : "/nonexistent";
-    }
+    std::unique_ptr<TempFolder> temp_;
     std::string folder_;
 };
 

@@ -11,21 +11,19 @@
 #include <memory>
 #include <string>
 
+#include "common/temp_folder.h"
 #include "machine/control/server_client.h"
 
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/machine-server-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        folder_ = tmpl;
+        folder_ = temp_.path();
         server_ = sim::control::ServerClient::StartServer(MODEM_SERVER_PROGRAM, folder_ + "/m");
         ASSERT_NE(server_, nullptr);
         ASSERT_TRUE(server_->RegisterProgram(L"App.exe", MODEM_STAND_IN_PROGRAM));
     }
     void TearDown() override {
         server_.reset();  // kills the server if the test did not stop it
-        std::system(("rm -rf '" + folder_ + "'").c_str());
     }
 
     // Starts the stand-in with these arguments; its output goes to a file named after `tag`.
@@ -58,6 +56,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    TempFolder temp_{"machine-server-test"};
     std::string folder_;
     std::unique_ptr<sim::control::ServerClient> server_;
 };

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/temp_folder.h"
 #include "machine/control/server_client.h"
 #include "machine/wire/wire.h"
 
@@ -30,9 +31,6 @@ using sim::control::ServerClient;
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/machine-shell-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
         folder_ = root_ + "/m";
         // Long enough that no step of a test outlasts it; the test stops the server itself.
         setenv("MODEM_SERVER_LINGER_MS", "60000", 1);
@@ -40,7 +38,6 @@ protected:
     }
     void TearDown() override {
         if (auto server = ServerClient::Connect(folder_)) server->Stop();
-        std::system(("rm -rf '" + root_ + "'").c_str());
     }
 
     // A command as a shell runs it: a job of its own (a process group), MODEM_MACHINE naming the
@@ -95,7 +92,9 @@ protected:
         return rc == 0 ? peer.pid : -1;
     }
 
-    std::string root_, folder_;
+    TempFolder temp_{"machine-shell-test"};
+    const std::string root_ = temp_.path();
+    std::string folder_;
 };
 
 const std::wstring kService = L"REriz Avadovi";

@@ -11,6 +11,7 @@
 #include <ras.h>
 #include <winreg.h>
 #include <winsvc.h>
+#include "common/temp_folder.h"
 #include "core_fixture.h"
 #include "machine/server/state.h"
 #include "machine/wire/config.h"
@@ -68,13 +69,8 @@ std::string FreshState() {
 
 class StateCoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/machine-state-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        folder_ = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string folder_;
+    TempFolder temp_{"machine-state-test"};
+    const std::string folder_ = temp_.path();
 };
 
 // The devices come back installed, not present (the modem is plugged in again or not); a
